@@ -1,0 +1,26 @@
+#pragma once
+
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must be the x87 80-bit extended format");
+
+// Reads number text in extended precision; throws NumberTextError.
+long double ReadNumber(std::string_view text, char decimal = '.');
+
+// General form with `precision` significant digits (clamped to 2..18).
+std::string NumberText(long double value, int precision, char decimal = '.');
+
+// An entry field's form of a converted value: 9 or 13 significant digits.
+std::string ConvertedText(double value, char decimal = '.');
+
+// Unit 1's value for base value 1, written with 15 digits.
+std::string InitialEntry(std::string_view ratio, std::string_view offset, char decimal = '.');
+
+// Rounds an extended value to the double that holds it; throws FloatError("Floating point overflow").
+double HoldAsDouble(long double value);
+
+} // namespace tavrin

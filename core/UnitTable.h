@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Conversion.h"
+#include "LineList.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrin {
+
+// The text before the line's first comma; the empty text when the line has no comma.
+std::string_view LineQuantity(std::string_view line);
+
+// One entry per run of consecutive lines of the same quantity, in table order.
+std::vector<std::string> MemoToList(const LineList& table);
+
+// The units of the first run of `quantity`, split into the five grid columns (rows 1..n, no header).
+std::vector<UnitRow> MemoToGrid(const LineList& table, std::string_view quantity);
+
+// The grid's column titles, Big5.
+const std::array<std::string, 5>& GridTitles();
+
+} // namespace tavrin

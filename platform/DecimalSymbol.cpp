@@ -1,0 +1,15 @@
+#include "DecimalSymbol.h"
+
+#include <QLocale>
+
+namespace tavrin::platform {
+
+char DecimalSymbol() {
+    const QString point = QLocale::system().decimalPoint();
+    // The core works on Big5 bytes; a radix that is not one ASCII byte cannot be typed as one.
+    if (point.size() != 1 || point.at(0).unicode() < 0x21 || point.at(0).unicode() > 0x7e)
+        return '.';
+    return static_cast<char>(point.at(0).unicode());
+}
+
+} // namespace tavrin::platform

@@ -1,0 +1,76 @@
+#include "Dialogs.h"
+
+#include "Looks.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavrin::ui {
+
+namespace {
+DialogHooks& Hooks() {
+    static DialogHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void SetDialogHooks(DialogHooks hooks) { Hooks() = std::move(hooks); }
+
+void ShowErrorBox(QWidget* parent, const QString& message) {
+    const QString text = message + QLatin1Char('.');
+    if (Hooks().errorBox) {
+        Hooks().errorBox(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, kAppTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void ShowMessage(QWidget* parent, const QString& text) {
+    if (Hooks().message) {
+        Hooks().message(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool AskConfirmation(QWidget* parent, const QString& text) {
+    if (Hooks().confirmation)
+        return Hooks().confirmation(text);
+    QMessageBox box(QMessageBox::Question, kAppTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() != QMessageBox::No;
+}
+
+std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& prompt,
+                               const QString& initial) {
+    if (Hooks().textQuery)
+        return Hooks().textQuery(title, prompt, initial);
+    QDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(prompt, &dialog);
+    auto* edit = new QLineEdit(initial, &dialog);
+    edit->setMaxLength(255);
+    edit->selectAll();
+    edit->setAccessibleName(prompt);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return edit->text();
+}
+
+} // namespace tavrin::ui

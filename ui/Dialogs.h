@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tavrin::ui {
+
+// The program's standard boxes, all titled with the application title.
+// Error box: the message followed by ".", stop icon, OK.
+void ShowErrorBox(QWidget* parent, const QString& message);
+// Message box: text and OK, no icon.
+void ShowMessage(QWidget* parent, const QString& text);
+// Confirmation box: question icon, Yes (default) and No (also Esc). True unless answered No.
+bool AskConfirmation(QWidget* parent, const QString& text);
+// Text query box: one 255-character field starting with `initial` selected; nullopt on Cancel.
+std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& prompt,
+                               const QString& initial);
+
+// Tests replace the modal boxes with recorders. Each member left empty keeps the real box.
+struct DialogHooks {
+    std::function<void(const QString& message)> errorBox;
+    std::function<void(const QString& text)> message;
+    std::function<bool(const QString& text)> confirmation;
+    std::function<std::optional<QString>(const QString& title, const QString& prompt, const QString& initial)>
+        textQuery;
+};
+void SetDialogHooks(DialogHooks hooks);
+
+} // namespace tavrin::ui

@@ -1,0 +1,5 @@
+#include "SettingsPanel.h"
+
+SettingsPanel::SettingsPanel(TForm1& form, QWidget* parent) : QWidget(parent), m_form(form) {}
+
+void SettingsPanel::Enter() {}
