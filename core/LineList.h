@@ -28,7 +28,8 @@ public:
     // Splits at each CR LF; a final CR LF adds no empty line; lone CR or LF stay inside lines.
     void SetText(std::string_view text);
 
-    friend bool operator==(const LineList& a, const LineList& b) { return a.m_lines == b.m_lines; }
+    // Through the text, so a line holding CR LF compares like the lines it would split into.
+    friend bool operator==(const LineList& a, const LineList& b) { return a.Text() == b.Text(); }
 
 private:
     std::vector<std::string> m_lines;
