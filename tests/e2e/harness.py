@@ -1,0 +1,188 @@
+"""End-to-end support: an X session (Xvfb + openbox) per test, the real binary, xdotool.
+
+Every wait has a deadline; only processes started here are ever ended.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+TAVRIN_BIN = os.environ.get("TAVRIN_BIN", "")
+ARTIFACTS = os.environ.get("TAVRIN_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "tavrin-e2e"))
+
+
+def wait_for(condition, timeout=15.0, interval=0.05, what="condition"):
+    """Polls condition() until it returns a truthy value; raises AssertionError at the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+        time.sleep(interval)
+
+
+class XSession:
+    """A private X display with a window manager, and the processes started on it."""
+
+    def __init__(self, width=1280, height=1024, dbus=False):
+        self.width, self.height, self.want_dbus = width, height, dbus
+        self.procs = []
+        self.env = dict(os.environ)
+        self.display = None
+
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24",
+             "-nolisten", "tcp", "-dpi", "96"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or xvfb.poll() is not None:
+                os.close(read_fd)
+                self.__exit__(None, None, None)
+                raise RuntimeError("Xvfb did not start")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        self.env["DISPLAY"] = self.display
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if self.want_dbus:
+            out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                                 env=self.env, capture_output=True, text=True, check=True).stdout.split()
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = out[0]
+            self._dbus_pid = int(out[1])
+        self.procs.append(subprocess.Popen(["openbox"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(self._wm_ready, timeout=15, what="openbox")
+        return self
+
+    def _wm_ready(self):
+        r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                           capture_output=True, text=True)
+        return r.returncode == 0 and "window id" in r.stdout
+
+    def __exit__(self, *exc):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        if getattr(self, "_dbus_pid", None):
+            try:
+                os.kill(self._dbus_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        return False
+
+    # --- processes -------------------------------------------------------------------------------
+    def start(self, args, cwd=None, env=None, **kw):
+        """Starts a program on this display; it is ended with the session if still running."""
+        full_env = dict(self.env)
+        if env:
+            full_env.update(env)
+        p = subprocess.Popen(args, cwd=cwd, env=full_env, **kw)
+        self.procs.append(p)
+        return p
+
+    def start_tavrin(self, cwd, env=None, **kw):
+        if not TAVRIN_BIN:
+            raise unittest.SkipTest("TAVRIN_BIN is not set")
+        return self.start([TAVRIN_BIN], cwd=cwd, env=env, **kw)
+
+    # --- X queries and input -------------------------------------------------------------------
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
+        if check and r.returncode not in (0, 1):
+            raise RuntimeError(f"xdotool {args} failed: {r.stderr}")
+        return r.stdout.strip()
+
+    def windows(self, name=None, pid=None, visible=True):
+        """Window ids (ints) matching an exact title and/or a process id."""
+        args = ["search"]
+        if visible:
+            args.append("--onlyvisible")
+        if pid is not None:
+            args += ["--pid", pid]
+        if name is not None:
+            args += ["--name", "^" + _regex_escape(name) + "$"]
+        else:
+            args += ["--name", ""]
+        out = self.xdotool(*args, check=False)
+        return [int(w) for w in out.split()] if out else []
+
+    def wait_window(self, name, pid=None, timeout=20):
+        return wait_for(lambda: self.windows(name, pid=pid), timeout=timeout,
+                        what=f"a window titled {name!r}")[0]
+
+    def active_window(self):
+        out = self.xdotool("getactivewindow", check=False)
+        return int(out) if out.isdigit() else None
+
+    def xprop(self, window, prop):
+        r = subprocess.run(["xprop", "-id", str(window), prop], env=self.env, capture_output=True, text=True)
+        return r.stdout.strip()
+
+    def is_minimised(self, window):
+        return "_NET_WM_STATE_HIDDEN" in self.xprop(window, "_NET_WM_STATE")
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window."""
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click(self, window, x, y, button=1):
+        """Clicks at (x, y) relative to the window's top-left corner."""
+        self.xdotool("mousemove", "--window", window, x, y, "click", button)
+
+    def type_text(self, text, delay_ms=30):
+        self.xdotool("type", "--delay", delay_ms, text)
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", 40, *keys)
+
+    def screenshot(self, name):
+        """Saves the whole screen as PNG under ARTIFACTS and returns the path."""
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        path = os.path.join(ARTIFACTS, name if name.endswith(".png") else name + ".png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+
+def _regex_escape(text):
+    special = set(".^$*+?()[]{}|\\")
+    return "".join("\\" + c if c in special else c for c in text)
+
+
+class TempDir:
+    """An empty working folder for one run of the program."""
+
+    def __enter__(self):
+        self.path = tempfile.mkdtemp(prefix="tavrin-e2e-")
+        return self.path
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)
+        return False
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()

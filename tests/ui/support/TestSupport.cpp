@@ -1,0 +1,74 @@
+#include "TestSupport.h"
+
+#include "Beep.h"
+#include "Dialogs.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace tavrin::test {
+
+TempWorkDir::TempWorkDir() : m_previous(QDir::currentPath()) {
+    QVERIFY2(m_dir.isValid(), "cannot create a temporary directory");
+    QDir::setCurrent(m_dir.path());
+}
+
+TempWorkDir::~TempWorkDir() { QDir::setCurrent(m_previous); }
+
+void TempWorkDir::write(const QString& name, const std::string& bytes) const {
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string TempWorkDir::read(const QString& name) const {
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+BeepRecorder::BeepRecorder() {
+    platform::SetBeepSink([this] { ++m_count; });
+}
+
+BeepRecorder::~BeepRecorder() { platform::SetBeepSink({}); }
+
+DialogRecorder::DialogRecorder() {
+    ui::DialogHooks hooks;
+    hooks.errorBox = [this](const QString& text) { errors << text; };
+    hooks.message = [this](const QString& text) { messages << text; };
+    hooks.confirmation = [this](const QString& text) {
+        confirmations << text;
+        if (confirmAnswers.empty())
+            return true;
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.erase(confirmAnswers.begin());
+        return answer;
+    };
+    hooks.textQuery = [this](const QString& title, const QString& prompt,
+                             const QString& initial) -> std::optional<QString> {
+        queries.push_back({title, prompt, initial});
+        if (queryAnswers.empty())
+            return std::nullopt;
+        auto answer = queryAnswers.front();
+        queryAnswers.erase(queryAnswers.begin());
+        return answer;
+    };
+    ui::SetDialogHooks(std::move(hooks));
+}
+
+DialogRecorder::~DialogRecorder() { ui::SetDialogHooks({}); }
+
+void DialogRecorder::clear() {
+    errors.clear();
+    messages.clear();
+    confirmations.clear();
+    queries.clear();
+    confirmAnswers.clear();
+    queryAnswers.clear();
+}
+
+} // namespace tavrin::test
