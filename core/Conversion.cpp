@@ -1,0 +1,54 @@
+#include "Conversion.h"
+
+#include "Errors.h"
+#include "NumberText.h"
+
+#include <stdexcept>
+
+namespace tavrin {
+
+namespace {
+
+double ReadHeld(const std::string& text, char decimal) {
+    return HoldAsDouble(ReadNumber(text, decimal));
+}
+
+} // namespace
+
+std::optional<double> ConvertEntry(const std::vector<UnitRow>& rows, int n, std::string_view typed,
+                                   char decimal) {
+    long double typedValue = 0;
+    try {
+        typedValue = ReadNumber(typed, decimal);
+    } catch (const NumberTextError&) {
+        return std::nullopt; // a refused key, not an error
+    }
+    const double x = HoldAsDouble(typedValue);
+
+    if (n < 1 || static_cast<std::size_t>(n) > rows.size())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(n) + ")");
+    const UnitRow& row = rows[static_cast<std::size_t>(n) - 1];
+    const double ratio = ReadHeld(row[1], decimal);
+    const double offset = ReadHeld(row[2], decimal);
+    const double maximum = ReadHeld(row[3], decimal);
+    const double minimum = ReadHeld(row[4], decimal);
+    if (x > maximum || !(x >= minimum))
+        return std::nullopt;
+
+    const long double difference = static_cast<long double>(x) - static_cast<long double>(offset);
+    if (ratio == 0)
+        throw FloatError(difference == 0 ? "Invalid floating point operation"
+                                         : "Floating point division by zero");
+    return HoldAsDouble(difference / static_cast<long double>(ratio));
+}
+
+std::string UnitValueText(const UnitRow& row, double base, char decimal) {
+    const double ratio = ReadHeld(row[1], decimal);
+    const double offset = ReadHeld(row[2], decimal);
+    // Product and sum both in extended: the product is not rounded to a double first.
+    const long double product = static_cast<long double>(base) * static_cast<long double>(ratio);
+    const long double value = product + static_cast<long double>(offset);
+    return ConvertedText(HoldAsDouble(value), decimal);
+}
+
+} // namespace tavrin

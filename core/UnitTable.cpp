@@ -1,0 +1,64 @@
+#include "UnitTable.h"
+
+#include "Big5Text.h"
+
+namespace tavrin {
+
+std::string_view LineQuantity(std::string_view line) {
+    const std::size_t comma = line.find(',');
+    return comma == std::string_view::npos ? std::string_view{} : line.substr(0, comma);
+}
+
+std::vector<std::string> MemoToList(const LineList& table) {
+    std::vector<std::string> list;
+    std::string_view previous;
+    for (const auto& line : table.Lines()) {
+        const std::string_view quantity = LineQuantity(line);
+        if (quantity != previous) {
+            previous = quantity;
+            list.emplace_back(quantity);
+        }
+    }
+    return list;
+}
+
+namespace {
+
+UnitRow SplitRow(std::string_view line) {
+    UnitRow row;
+    const std::size_t first = line.find(',');
+    std::string_view rest = first == std::string_view::npos ? line : line.substr(first + 1);
+    for (std::size_t column = 0; column < 4; ++column) {
+        const std::size_t comma = rest.find(',');
+        if (comma == std::string_view::npos)
+            continue; // the cell stays empty and nothing is taken off
+        row[column] = rest.substr(0, comma);
+        rest.remove_prefix(comma + 1);
+    }
+    row[4] = rest;
+    return row;
+}
+
+} // namespace
+
+std::vector<UnitRow> MemoToGrid(const LineList& table, std::string_view quantity) {
+    std::vector<UnitRow> rows;
+    const auto& lines = table.Lines();
+    std::size_t i = 0;
+    while (i < lines.size() && LineQuantity(lines[i]) != quantity)
+        ++i;
+    // Only the first run counts; later lines of the same quantity stay hidden.
+    for (; i < lines.size() && LineQuantity(lines[i]) == quantity; ++i)
+        rows.push_back(SplitRow(lines[i]));
+    return rows;
+}
+
+const std::array<std::string, 5>& GridTitles() {
+    static const std::array<std::string, 5> titles = {
+        Big5FromUtf8("單位名稱"), Big5FromUtf8("比率項"), Big5FromUtf8("平移項"),
+        Big5FromUtf8("極大值"),   Big5FromUtf8("極小值"),
+    };
+    return titles;
+}
+
+} // namespace tavrin
