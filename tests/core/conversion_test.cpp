@@ -1,0 +1,175 @@
+#include "Big5Text.h"
+#include "tavrin_core.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin {
+namespace {
+
+std::vector<UnitRow> DefaultRows(const char* quantityUtf8) {
+    return MemoToGrid(LineList(DefaultTableText()), Big5FromUtf8(quantityUtf8));
+}
+
+// What a key release shows: the texts of every unit but the typed one, in unit order.
+std::vector<std::string> OtherTexts(const std::vector<UnitRow>& rows, int n, const std::string& typed) {
+    const std::optional<double> base = ConvertEntry(rows, n, typed);
+    if (!base)
+        return {"(rejected)"};
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (i + 1 != static_cast<std::size_t>(n))
+            texts.push_back(UnitValueText(rows[i], *base));
+    return texts;
+}
+
+struct WorkedConversion {
+    const char* quantity; // UTF-8, as in the table
+    int unit;
+    const char* typed; // nullptr: the page's first remembered entry
+    std::vector<std::string> shown;
+};
+
+class WorkedConversions : public testing::TestWithParam<WorkedConversion> {};
+
+TEST_P(WorkedConversions, ShowTheListedTexts) {
+    const WorkedConversion& c = GetParam();
+    const auto rows = DefaultRows(c.quantity);
+    const std::string typed = c.typed ? c.typed : InitialEntry(rows[0][1], rows[0][2]);
+    EXPECT_EQ(OtherTexts(rows, c.unit, typed), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DefaultTable, WorkedConversions,
+    testing::Values(WorkedConversion{"長度",
+                                     1,
+                                     nullptr,
+                                     {"1000", "100", "0.001", "3.280839895013", "39.37007874016",
+                                      "1.093613298338", "0.0006213711922373", "0.0005399591385", "3.3"}},
+                    WorkedConversion{"溫度", 1, nullptr, {"77", "298.15"}},
+                    WorkedConversion{"溫度", 1, "-273.15", {"-459.67", "0"}},
+                    WorkedConversion{"溫度", 2, "212", {"100", "373.15"}},
+                    WorkedConversion{"面積",
+                                     1,
+                                     nullptr,
+                                     {"0.01", "0.0001", "0.000247106", "0.3025", "0.0100833", "0.000103102",
+                                      "10.76391041671", "1550.003100006", "1.195990046301",
+                                      "3.861021585424E-7"}},
+                    // The typed text may be any form of the number.
+                    WorkedConversion{"長度",
+                                     4,
+                                     "1e-3",
+                                     {"1", "1000", "100", "3.280839895013", "39.37007874016",
+                                      "1.093613298338", "0.0006213711922373", "0.0005399591385", "3.3"}}));
+
+TEST(InitialEntry, StartsEveryDefaultPageAtBaseValueOneExactly) {
+    const LineList table(DefaultTableText());
+    for (const std::string& quantity : MemoToList(table)) {
+        const auto rows = MemoToGrid(table, quantity);
+        const std::optional<double> base = ConvertEntry(rows, 1, InitialEntry(rows[0][1], rows[0][2]));
+        ASSERT_TRUE(base.has_value());
+        EXPECT_EQ(*base, 1.0);
+    }
+}
+
+struct Bound {
+    const char* quantity;
+    int unit;
+    const char* typed;
+    bool accepted;
+};
+
+class Bounds : public testing::TestWithParam<Bound> {};
+
+TEST_P(Bounds, AcceptOnlyBetweenTheTypedUnitsLimits) {
+    const Bound& c = GetParam();
+    EXPECT_EQ(ConvertEntry(DefaultRows(c.quantity), c.unit, c.typed).has_value(), c.accepted) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultTable, Bounds,
+                         testing::Values(Bound{"長度", 1, "9.99999E99", true},
+                                         Bound{"長度", 1, "1e100", false}, Bound{"長度", 1, "0", true},
+                                         Bound{"長度", 1, "-0", true}, Bound{"長度", 1, "-1", false},
+                                         Bound{"長度", 1, "-1e-300", false},
+                                         Bound{"溫度", 1, "-273.15", true},
+                                         Bound{"溫度", 1, "-273.16", false},
+                                         Bound{"溫度", 2, "-459.67", true}, Bound{"溫度", 3, "-0.001", false},
+                                         // refused text is an outcome, not an error
+                                         Bound{"長度", 1, "", false}, Bound{"長度", 1, "-", false},
+                                         Bound{"長度", 1, "1e5000", false}, Bound{"長度", 1, "12a", false}));
+
+TEST(ConvertEntry, ShowsConvertedValuesOutsideTheirOwnUnitsLimits) {
+    // Unit b would refuse -30 if typed; shown, it is not checked.
+    const std::vector<UnitRow> rows = {{"a", "1", "0", "100", "0"}, {"b", "1", "-50", "10", "0"}};
+    const std::optional<double> base = ConvertEntry(rows, 1, "20");
+    ASSERT_TRUE(base);
+    EXPECT_EQ(UnitValueText(rows[1], *base), "-30");
+}
+
+std::string FloatMessage(const std::vector<UnitRow>& rows, int n, const char* typed) {
+    try {
+        ConvertEntry(rows, n, typed);
+    } catch (const FloatError& e) {
+        return e.what();
+    }
+    return "(no FloatError)";
+}
+
+TEST(ConvertEntry, RaisesFloatErrorsWithTheirMessages) {
+    const std::vector<UnitRow> zeroRatio = {{"z", "0", "3", "9.99999E99", "-9.99999E99"}};
+    EXPECT_EQ(FloatMessage(zeroRatio, 1, "5"), "Floating point division by zero");
+    EXPECT_EQ(FloatMessage(zeroRatio, 1, "3"), "Invalid floating point operation");
+    const std::vector<UnitRow> plain = {{"m", "1", "0", "9.99999E99", "0"},
+                                        {"tiny", "1e-300", "0", "1e308", "0"}};
+    EXPECT_EQ(FloatMessage(plain, 1, "1e400"), "Floating point overflow"); // held before the limit test
+    EXPECT_EQ(FloatMessage(plain, 2, "1e300"), "Floating point overflow"); // the base value
+    EXPECT_THROW(UnitValueText({"huge", "1e300", "0", "1", "0"}, 1e300), FloatError);
+}
+
+TEST(UnitValueText, ShowsTheOffsetForAUnitWithRatioZero) {
+    EXPECT_EQ(UnitValueText({"z", "0", "5", "9.99999E99", "0"}, 123.0), "5");
+}
+
+TEST(UnitValueText, AddsTheOffsetToTheUnroundedProduct) {
+    // (2^30 + 1)^2 = 2^60 + 2^31 + 1 needs 61 bits: a double product would lose the 1.
+    const UnitRow row = {"u", "1073741825", "-1152921506754330624", "9.99999E99", "-9.99999E99"};
+    EXPECT_EQ(UnitValueText(row, 1073741825.0), "1");
+}
+
+std::string NumberTextMessage(const std::vector<UnitRow>& rows, int n, const char* typed) {
+    try {
+        ConvertEntry(rows, n, typed);
+    } catch (const NumberTextError& e) {
+        return e.what();
+    }
+    return "(no NumberTextError)";
+}
+
+TEST(ConvertEntry, PassesOnABadTableTextWithTheWholeText) {
+    EXPECT_EQ(NumberTextMessage({{"u", " 1 x", "0", "9", "0"}}, 1, "1"),
+              "' 1 x' is not a valid floating point value");
+    // Read in order ratio, offset, maximum, minimum: the first bad one is named.
+    EXPECT_EQ(NumberTextMessage({{"u", "1", "0", "9.9.9", "abc"}}, 1, "1"),
+              "'9.9.9' is not a valid floating point value");
+    EXPECT_EQ(NumberTextMessage({{"u", "1", "0", "9", "abc"}}, 1, "1"),
+              "'abc' is not a valid floating point value");
+    // A refused typed text comes first and is no error.
+    EXPECT_FALSE(ConvertEntry({{"u", "x", "0", "9", "0"}}, 1, "y").has_value());
+    try {
+        UnitValueText({"u", "1", "3,5", "9", "0"}, 1.0);
+        FAIL();
+    } catch (const NumberTextError& e) {
+        EXPECT_STREQ(e.what(), "'3,5' is not a valid floating point value");
+    }
+}
+
+TEST(ConvertEntry, UsesTheDecimalSeparatorForTypedAndTableTexts) {
+    const std::vector<UnitRow> rows = {{"a", "1", "0", "9,99999E99", "0"},
+                                       {"b", "2,5", "0,5", "9,99999E99", "0"}};
+    const std::optional<double> base = ConvertEntry(rows, 1, "1,5", ',');
+    ASSERT_TRUE(base);
+    EXPECT_EQ(UnitValueText(rows[1], *base, ','), "4,25");
+    EXPECT_FALSE(ConvertEntry(rows, 1, "1.5", ',').has_value());
+}
+
+} // namespace
+} // namespace tavrin
