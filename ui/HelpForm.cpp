@@ -1,0 +1,206 @@
+#include "HelpForm.h"
+
+#include "Looks.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+
+void SetColours(QWidget* widget, const QColor& text, const QColor& background = {}) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    if (background.isValid()) {
+        palette.setColor(QPalette::Window, background);
+        palette.setColor(QPalette::Base, background);
+    }
+    widget->setPalette(palette);
+}
+
+QLabel* MakeAboutLabel(QWidget* panel, const char* name, int left, int top, int width, int height,
+                       const QColor& colour, const QFont& font) {
+    auto* label = new QLabel(panel);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    SetColours(label, colour);
+    tavrin::ui::Place(label, left, top, width, height);
+    return label;
+}
+
+// The colours of the window toolkit the layout was drawn with.
+const QColor kGreen(0x00, 0x80, 0x00);
+const QColor kPurple(0x80, 0x00, 0x80);
+
+} // namespace
+
+TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("設定說明"));
+    setWindowIcon(QIcon(QStringLiteral(":/help.svg")));
+    setFixedSize(tavrin::ui::Scaled(594), tavrin::ui::Scaled(472));
+    setFont(tavrin::ui::PixelFont(tavrin::ui::kSansFamily, 13));
+    setAutoFillBackground(true);
+    SetColours(this, Qt::black, Qt::white);
+    createMemo();
+    createPanel();
+    createButton();
+}
+
+QString TForm4::AboutCaption() { return QStringLiteral("關於..."); }
+
+QStringList TForm4::HelpLines() {
+    return {
+        QString(),
+        QStringLiteral("                      [設定說明]"),
+        QString(),
+        QStringLiteral("1.選定一單位為轉換基準,令其比率項為1平移項為0, 例如<長度>"),
+        QStringLiteral("  量中選擇\"公尺\"為轉換基準,故設其比率項為1,平移項為0。"),
+        QString(),
+        QStringLiteral("2.最大、小值依實際狀況輸入,如<溫度>最小值不可低於-273.15℃"),
+        QStringLiteral("  (攝氏),或0K(絕對溫度)。"),
+        QString(),
+        QStringLiteral("3.其他單位依照其與為轉換基準單位間之線性關係輸入比率項及平"),
+        QStringLiteral("  移項, 例如:"),
+        QStringLiteral("  <長度>量中:  x 公尺 = ( 100 x + 0 )公分,"),
+        QStringLiteral("   則\"公分\"此單位之比率項=100,平移項=0"),
+        QStringLiteral("  <溫度>量中:  x ℃ = ( 1.8 x + 32)℉,"),
+        QStringLiteral("   則\"華氏(℉)\"此單位之比率項=1.8,平移項=32"),
+        QStringLiteral("  [注意]：如果同一量別各單位間之關係為非線性關係, 則無法應"),
+        QStringLiteral("          用本軟體。"),
+        QString(),
+        QStringLiteral("4.畫面中各單位之 起始值 = 比率項值 + 平移項值,故轉換基準單"),
+        QStringLiteral("  位之起始值都將為1。如果要使得轉換基準單位之起始值不為1,"),
+        QStringLiteral("  例如要將<溫度>量中轉換基準單位\"攝氏℃\"之起始值設為25, 則"),
+        QStringLiteral("  需將其平移項改為24, 其他單位之平移項也需同時增加24與比率"),
+        QStringLiteral("  項值之乘積,此例中,\"華氏(℉)\"之平移項=32+24*1.8=75.2。"),
+    };
+}
+
+void TForm4::createMemo() {
+    MemoHelp = new QTextEdit(this);
+    MemoHelp->setObjectName(QStringLiteral("MemoHelp"));
+    MemoHelp->setAccessibleName(QStringLiteral("設定說明"));
+    MemoHelp->setReadOnly(true);
+    MemoHelp->setFrameShape(QFrame::NoFrame);
+    MemoHelp->setFocusPolicy(Qt::NoFocus);
+    MemoHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MemoHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MemoHelp->setLineWrapMode(QTextEdit::NoWrap);
+    MemoHelp->setFont(tavrin::ui::PixelFont(tavrin::ui::kKaiFamily, 20));
+    SetColours(MemoHelp, Qt::blue, Qt::white);
+    MemoHelp->setPlainText(HelpLines().join(QLatin1Char('\n')));
+    // The lines are broken by hand for this height: one character height per line, as the
+    // layout was drawn, so all 23 fit without a scroll bar.
+    MemoHelp->document()->setDocumentMargin(tavrin::ui::Scaled(2));
+    QTextCursor cursor(MemoHelp->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(tavrin::ui::Scaled(20), QTextBlockFormat::FixedHeight);
+    cursor.mergeBlockFormat(format);
+    tavrin::ui::Place(MemoHelp, 0, 0, 594, 472);
+}
+
+void TForm4::createPanel() {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    Panel1->setAutoFillBackground(true);
+    SetColours(Panel1, Qt::black, kGreen);
+    tavrin::ui::Place(Panel1, 0, 0, 594, 472);
+
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    tavrin::ui::Place(Image1, 1, 1, 592, 470);
+    Image1->setScaledContents(true);
+    // Rendered at the size it is shown, so the drawing stays sharp at any scale.
+    QImageReader reader(QStringLiteral(":/about.svg"));
+    reader.setScaledSize(Image1->size());
+    Image1->setPixmap(QPixmap::fromImage(reader.read()));
+
+    using tavrin::ui::PixelFont;
+    Label1 = MakeAboutLabel(Panel1, "Label1", 88, 96, 406, 43, Qt::red,
+                            PixelFont(tavrin::ui::kKaiFamily, 43, true));
+    Label2 = MakeAboutLabel(Panel1, "Label2", 112, 160, 374, 33, Qt::blue, PixelFont(tavrin::ui::kKaiFamily, 33));
+    Label3 = MakeAboutLabel(Panel1, "Label3", 264, 336, 300, 23, Qt::yellow,
+                            PixelFont(tavrin::ui::kKaiFamily, 23));
+    Label4 = MakeAboutLabel(Panel1, "Label4", 264, 368, 257, 49, kPurple, PixelFont(tavrin::ui::kTimesFamily, 20));
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetAboutTexts(tavrin::ui::kAppTitle, {}, {}, {});
+}
+
+void TForm4::createButton() {
+    Button1 = new QPushButton(QStringLiteral("退  出"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAccessibleName(Button1->text());
+    Button1->setFont(tavrin::ui::PixelFont(tavrin::ui::kKaiFamily, 20));
+    // Not the window's default button: Enter presses it only while it has the focus (keyPressEvent).
+    Button1->setAutoDefault(false);
+    tavrin::ui::Place(Button1, 496, 8, 94, 33);
+    Button1->raise();
+    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+}
+
+void TForm4::SetAboutTexts(const QString& title, const QString& version, const QString& credit,
+                           const QString& contact) {
+    // The labels other than the contact line take the size of their text.
+    const std::pair<QLabel*, const QString*> sized[] = {{Label1, &title}, {Label2, &version}, {Label3, &credit}};
+    for (const auto& [label, text] : sized) {
+        label->setText(*text);
+        label->adjustSize();
+    }
+    Label4->setText(contact);
+}
+
+bool TForm4::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return handled;
+}
+
+void TForm4::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    // The role is settled before the first frame is drawn, so no frame shows the previous role.
+    FormActivate();
+}
+
+void TForm4::keyPressEvent(QKeyEvent* event) {
+    // No default or cancel button: Esc does nothing, Enter presses Button1 only when it has the focus.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focusWidget() == Button1)
+            Button1->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm4::FormActivate() { Panel1->setVisible(windowTitle() == AboutCaption()); }
+
+void TForm4::Button1Click() {
+    hide();
+    reject();
+}
