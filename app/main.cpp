@@ -1,9 +1,13 @@
+#include "Looks.h"
+#include "TranUnit.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("Tavrin: the main window is being built."));
-    placeholder.show();
-    return app.exec();
+    tavrin::ui::RegisterFontSubstitutions();
+    QApplication::setApplicationName(tavrin::ui::kAppTitle);
+    TForm1 form;
+    form.show();
+    return QApplication::exec();
 }

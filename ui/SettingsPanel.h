@@ -13,6 +13,8 @@ public:
     // The panel's part of entering settings mode: rebuild the views from Memo1, take the saved
     // copy into Memo3, show the panel and give the unit grid the focus.
     void Enter();
+    // Gives the unit grid the keyboard focus.
+    void FocusGrid();
 
 private:
     TForm1& m_form;

@@ -1,0 +1,35 @@
+#include "ConversionPage.h"
+
+#include "Big5.h"
+#include "Looks.h"
+
+#include <QLabel>
+
+namespace tavrin::ui {
+
+ConversionPage::ConversionPage(std::string quantity, QWidget* parent)
+    : QWidget(parent), m_quantity(std::move(quantity)), m_caption(platform::FromBig5(m_quantity)) {
+    setAccessibleName(m_caption);
+}
+
+void ConversionPage::setUnitCount(int total, int shown) {
+    if (total <= shown) {
+        delete m_note;
+        m_note = nullptr;
+        return;
+    }
+    if (!m_note) {
+        m_note = new QLabel(this);
+        m_note->setObjectName(QStringLiteral("LabelMoreUnits"));
+        m_note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_note->setFont(PixelFont(kKaiFamily, 13));
+        QPalette palette = m_note->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
+        m_note->setPalette(palette);
+        // The strip above the first row of pairs is the only room a full page leaves.
+        Place(m_note, 168, 0, 473, 16);
+    }
+    m_note->setText(QStringLiteral("此量別共有 %1 個單位，頁面只顯示前 %2 個。").arg(total).arg(shown));
+}
+
+} // namespace tavrin::ui

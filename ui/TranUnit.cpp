@@ -1,0 +1,489 @@
+#include "TranUnit.h"
+
+#include "Beep.h"
+#include "Big5.h"
+#include "ConversionPage.h"
+#include "DecimalSymbol.h"
+#include "Dialogs.h"
+#include "EntryField.h"
+#include "Looks.h"
+#include "PageControl.h"
+#include "SettingsPanel.h"
+#include "tavrin_core.h"
+
+#if __has_include("HelpForm.h")
+#include "HelpForm.h"
+#define TAVRIN_HAVE_HELPFORM 1
+#endif
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include <algorithm>
+#include <stdexcept>
+
+using tavrin::ui::EntryField;
+using tavrin::ui::PageControl;
+using tavrin::ui::PixelFont;
+using tavrin::ui::Place;
+using tavrin::ui::Scaled;
+
+namespace {
+
+constexpr int kClientWidth = 657;
+constexpr int kClientHeight = 431;
+constexpr int kToolbarHeight = 33;
+
+const QColor kFocusColour(Qt::red);
+const QColor kIdleFieldColour(Qt::blue);
+const QColor kIdleLabelColour(Qt::black);
+
+void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    if (palette.color(role) == colour)
+        return;
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+// The caret position the field remembers: the start of the selection, if any.
+int CaretStart(const EntryField* field) {
+    return field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+}
+
+// Blanks and control characters, as trimmed before deciding that a field was cleared.
+bool IsBlankOrControl(QChar c) {
+    return c.unicode() <= 0x20;
+}
+
+bool IsBlankText(const QString& text) {
+    return std::all_of(text.begin(), text.end(), IsBlankOrControl);
+}
+
+// Number texts are ASCII: the decimal symbol is always one ASCII byte.
+QString FromNumberText(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Typed text as table bytes; a character Big5 cannot hold makes the text no number at all.
+std::optional<std::string> TypedToBig5(const QString& text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toStdString();
+    return tavrin::platform::ToBig5(text);
+}
+
+int FieldNumber(const QObject* sender) {
+    // "Edit" followed by the number.
+    return sender ? sender->objectName().mid(4).toInt() : 0;
+}
+
+// PageChangeEnabled comes back on however the step ends.
+class EnableOnExit final {
+public:
+    explicit EnableOnExit(bool& flag) : m_flag(flag) {}
+    ~EnableOnExit() { m_flag = true; }
+    EnableOnExit(const EnableOnExit&) = delete;
+    EnableOnExit& operator=(const EnableOnExit&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Scaled(kClientWidth), Scaled(kClientHeight));
+    setWindowIcon(QIcon(QStringLiteral(":/tavrin.svg")));
+    setFont(PixelFont(tavrin::ui::kSansFamily, 13));
+    m_decimal = tavrin::platform::DecimalSymbol();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    createToolbar();
+    createPages();
+    createPairs();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createToolbar() {
+    Panel4 = new QWidget(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Place(Panel4, 0, 0, kClientWidth, kToolbarHeight);
+
+    const QFont buttonFont = PixelFont(tavrin::ui::kKaiFamily, 20);
+    const QSize iconSize(Scaled(24), Scaled(24));
+    const auto makeButton = [&](const char* name, const QString& caption, const char* picture, int l, int t,
+                                int w, int h) {
+        auto* button = new QPushButton(QIcon(QString::fromLatin1(picture)), caption, Panel4);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFont(buttonFont);
+        button->setIconSize(iconSize);
+        // A click takes the focus (so the entry field runs its exit step); Tab never stops here.
+        button->setFocusPolicy(Qt::ClickFocus);
+        button->setAutoDefault(false);
+        button->setAccessibleName(caption);
+        SetTextColour(button, QPalette::ButtonText, Qt::black);
+        Place(button, l, t, w, h);
+        return button;
+    };
+    ButtonSet = makeButton("ButtonSet", QStringLiteral("設定"), ":/tools.svg", 0, 0, 105, 33);
+    ButtonCa1 = makeButton("ButtonCa1", QStringLiteral("小算盤"), ":/calculator.svg", 112, 1, 121, 32);
+    ButtonEnd = makeButton("ButtonEnd", QStringLiteral("離開"), ":/exit.svg", 552, 0, 97, 33);
+
+    SpeedButton2 = new QToolButton(Panel4);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setIcon(QIcon(QStringLiteral(":/telephone.svg")));
+    SpeedButton2->setIconSize(iconSize);
+    SpeedButton2->setAutoRaise(true);
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
+    SpeedButton2->setToolTip(QStringLiteral("關於..."));
+    SpeedButton2->setAccessibleName(QStringLiteral("關於..."));
+    Place(SpeedButton2, 248, 0, 41, 33);
+
+    connect(ButtonSet, &QPushButton::clicked, this, [this] { ButtonSetClick(); });
+    connect(ButtonCa1, &QPushButton::clicked, this, [this] { ButtonCaClick(ButtonCa1); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { ButtonAbtClick(); });
+    connect(ButtonEnd, &QPushButton::clicked, this, [this] { ButtonEndClick(); });
+}
+
+void TForm1::createPages() {
+    PageControl1 = new PageControl(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setFont(PixelFont(tavrin::ui::kKaiFamily, 17));
+    SetTextColour(PageControl1, QPalette::WindowText, Qt::black);
+    PageControl1->setPlaceholderText(
+        QStringLiteral("單位表中沒有任何量別可以換算。\n\n請按「設定」，再按「載入預設值」與「確 定」，"
+                       "載入內建的單位表；或在「設定」中自行增加量別與單位。"));
+    Place(PageControl1, 0, kToolbarHeight, kClientWidth, kClientHeight - kToolbarHeight);
+    connect(PageControl1, &PageControl::userChanged, this, [this] {
+        try {
+            PageControl1Change(PageControl1);
+        } catch (const std::exception& error) {
+            showError(error);
+        }
+    });
+
+    PanelTmp = new QWidget(this);
+    PanelTmp->setObjectName(QStringLiteral("PanelTmp"));
+    PanelTmp->hide();
+
+    Panel1 = new SettingsPanel(*this, this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(PageControl1->geometry());
+    Panel1->hide();
+}
+
+void TForm1::createPairs() {
+    const QFont labelFont = PixelFont(tavrin::ui::kKaiFamily, 17);
+    const QFont editFont = PixelFont(tavrin::ui::kTimesFamily, 17);
+    for (int n = 1; n <= kPairs; ++n) {
+        auto* label = new QLabel(QStringLiteral("L"), PanelTmp);
+        label->setObjectName(QStringLiteral("Label%1").arg(n));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setWordWrap(true);
+        label->setFont(labelFont);
+        SetTextColour(label, QPalette::WindowText, kIdleLabelColour);
+
+        auto* edit = new EntryField(PanelTmp);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(n));
+        edit->setFont(editFont);
+        edit->setTypedLimit(13);
+        SetTextColour(edit, QPalette::Text, kIdleFieldColour);
+        label->setBuddy(edit);
+
+        m_labels[static_cast<size_t>(n - 1)] = label;
+        m_edits[static_cast<size_t>(n - 1)] = edit;
+        placePair(n);
+
+        connect(edit, &EntryField::entered, this, [this, edit] { EditEnter(edit); });
+        connect(edit, &EntryField::keyDown, this, [this, edit](QKeyEvent*) { EditKeyDown(edit); });
+        connect(edit, &EntryField::keyUp, this, [this, edit](QKeyEvent*) { EditKeyUp(edit); });
+        connect(edit, &EntryField::exited, this, [this, edit] { EditEnd(edit); });
+    }
+}
+
+void TForm1::placePair(int n) {
+    const int row = (n - 1) / 2;
+    const int top = 16 + 32 * row;
+    const bool left = n % 2 == 1;
+    Place(FLabel(n), left ? 9 : (n == 2 ? 352 : 353), top, 150, 34);
+    Place(FEdit(n), left ? 168 : 512, top, 129, 27);
+}
+
+EntryField* TForm1::FEdit(int n) const {
+    return n >= 1 && n <= kPairs ? m_edits[static_cast<size_t>(n - 1)] : nullptr;
+}
+
+QLabel* TForm1::FLabel(int n) const {
+    return n >= 1 && n <= kPairs ? m_labels[static_cast<size_t>(n - 1)] : nullptr;
+}
+
+bool TForm1::onActivePage(int n) const {
+    const EntryField* edit = FEdit(n);
+    const QWidget* page = PageControl1->currentPage();
+    return edit && page && edit->parentWidget() == page;
+}
+
+void TForm1::showError(const std::exception& error) {
+    // The core's messages quote table texts, which are Big5 bytes.
+    const bool tableError = dynamic_cast<const tavrin::NumberTextError*>(&error) ||
+                            dynamic_cast<const tavrin::FloatError*>(&error) ||
+                            dynamic_cast<const tavrin::IoError*>(&error);
+    tavrin::ui::ShowErrorBox(this, tableError ? tavrin::platform::FromBig5(error.what())
+                                              : QString::fromLocal8Bit(error.what()));
+}
+
+void TForm1::FormCreate() {
+    setWindowTitle(tavrin::ui::kAppTitle);
+    try {
+        Memo1.SetText(tavrin::DefaultTableText());
+        Memo2 = Memo1;
+        tavrin::FileToMemo(Memo1);
+        PageChangeEnabled = true;
+        ListToPage();
+        PageControl1->setCurrentIndex(0);
+        PageControl1Change(this);
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+}
+
+void TForm1::ListToPage() {
+    // Off the page before it goes, so a focused field stores its entry in a page that still exists.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && PageControl1->isAncestorOf(focus))
+        PageControl1->setFocus(Qt::OtherFocusReason);
+    for (int n = 1; n <= kPairs; ++n) {
+        FLabel(n)->setParent(PanelTmp);
+        FEdit(n)->setParent(PanelTmp);
+        placePair(n);
+    }
+    PageChangeEnabled = false;
+    const EnableOnExit enable(PageChangeEnabled);
+    PageControl1->clear();
+    for (const std::string& quantity : tavrin::MemoToList(Memo1)) {
+        auto* page = new tavrin::ui::ConversionPage(quantity);
+        PageControl1->addPage(page);
+        page->Tag = 1;
+        const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, quantity);
+        page->setUnitCount(static_cast<int>(rows.size()), kPairs);
+        if (!rows.empty())
+            page->Hint = FromNumberText(tavrin::InitialEntry(rows[0][1], rows[0][2], m_decimal));
+    }
+}
+
+void TForm1::PageControl1Change(QObject* requester) {
+    if (!PageChangeEnabled)
+        return;
+    PageChangeEnabled = false;
+    const EnableOnExit enable(PageChangeEnabled);
+
+    tavrin::ui::ConversionPage* page = PageControl1->currentPage();
+    if (!page)
+        return;
+    const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity());
+    const int units = std::min(static_cast<int>(rows.size()), kPairs);
+    for (int i = 1; i <= units; ++i) {
+        QLabel* label = FLabel(i);
+        EntryField* edit = FEdit(i);
+        if (edit->parentWidget() != page) {
+            label->setParent(page);
+            edit->setParent(page);
+            placePair(i);
+        }
+        const QString name = tavrin::platform::FromBig5(rows[static_cast<size_t>(i - 1)][0]);
+        label->setText(name);
+        edit->setAccessibleName(name);
+        label->show();
+        edit->show();
+        if (i > 1)
+            QWidget::setTabOrder(FEdit(i - 1), edit);
+    }
+    if (units == 0)
+        return;
+
+    // A remembered unit beyond the page's places cannot be shown; fall back to the first.
+    const int remembered = page->Tag >= 1 && page->Tag <= units ? page->Tag : 1;
+    EntryField* field = FEdit(remembered);
+    field->setText(page->Hint);
+    if (requester == this)
+        EditEnter(field);
+    else
+        field->setFocus(Qt::OtherFocusReason);
+    keyReleaseStep(field, remembered);
+}
+
+void TForm1::EditEnter(QObject* sender) {
+    const int n = FieldNumber(sender);
+    EntryField* field = FEdit(n);
+    if (!field)
+        return;
+    field->Hint = field->text();
+    field->Tag = CaretStart(field);
+    SetTextColour(field, QPalette::Text, kFocusColour);
+    SetTextColour(FLabel(n), QPalette::WindowText, kFocusColour);
+}
+
+void TForm1::EditKeyDown(QObject* sender) {
+    if (EntryField* field = FEdit(FieldNumber(sender)))
+        field->Tag = CaretStart(field);
+}
+
+void TForm1::EditKeyUp(QObject* sender) {
+    const int n = FieldNumber(sender);
+    EntryField* field = FEdit(n);
+    if (!field)
+        return;
+    try {
+        keyReleaseStep(field, n);
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+}
+
+void TForm1::keyReleaseStep(EntryField* field, int n) {
+    if (IsBlankText(field->text())) {
+        for (int i = 1; i <= kPairs && onActivePage(i); ++i)
+            FEdit(i)->clear();
+        field->setText(QString());
+        field->Hint.clear();
+        field->Tag = 0;
+    }
+    tavrin::ui::ConversionPage* page = PageControl1->currentPage();
+    if (!page)
+        return;
+    const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity());
+    const QString text = field->text();
+    const std::optional<std::string> typed = TypedToBig5(text);
+    const std::optional<double> base =
+        typed ? tavrin::ConvertEntry(rows, n, *typed, m_decimal) : std::optional<double>();
+    if (!base) {
+        tavrin::platform::Beep();
+        field->FallBack();
+        return;
+    }
+    field->Hint = text;
+    field->Tag = CaretStart(field);
+    const int units = static_cast<int>(rows.size());
+    for (int i = 1; i <= units && onActivePage(i); ++i) {
+        if (i == n)
+            continue;
+        EntryField* other = FEdit(i);
+        other->setText(
+            FromNumberText(tavrin::UnitValueText(rows[static_cast<size_t>(i - 1)], *base, m_decimal)));
+        // Shown from its start, like any text the program writes into a field that is not being typed in.
+        other->setCursorPosition(0);
+    }
+}
+
+void TForm1::EditEnd(QObject* sender) {
+    const int n = FieldNumber(sender);
+    EntryField* field = FEdit(n);
+    if (!field)
+        return;
+    SetTextColour(field, QPalette::Text, kIdleFieldColour);
+    SetTextColour(FLabel(n), QPalette::WindowText, kIdleLabelColour);
+    if (tavrin::ui::ConversionPage* page = PageControl1->currentPage()) {
+        page->Tag = n;
+        page->Hint = field->text();
+    }
+}
+
+void TForm1::ButtonSetClick() {
+    Panel1->Enter();
+    PageControl1->hide();
+    Panel4->hide();
+}
+
+void TForm1::LeaveSettings(bool tableChanged) {
+    if (tableChanged) {
+        // The table is saved by now: whatever the rebuild meets, the window goes back to its pages.
+        try {
+            PageChangeEnabled = true;
+            ListToPage();
+            PageControl1->setCurrentIndex(0);
+            PageControl1Change(this);
+        } catch (const std::exception& error) {
+            showError(error);
+        }
+    }
+    Panel1->hide();
+    Panel4->show();
+    PageControl1->show();
+}
+
+void TForm1::ButtonAbtClick() {
+#ifdef TAVRIN_HAVE_HELPFORM
+    if (!Form4)
+        return;
+    Form4->setWindowTitle(QStringLiteral("關於..."));
+    Form4->exec();
+#endif
+}
+
+void TForm1::SButtonHelpClick() {
+#ifdef TAVRIN_HAVE_HELPFORM
+    if (Form4) {
+        Form4->setWindowTitle(QStringLiteral("設定說明"));
+        Form4->exec();
+    }
+#endif
+    Panel1->FocusGrid();
+}
+
+void TForm1::ButtonCaClick(QObject* sender) {
+    if (sender && sender->objectName() == QLatin1String("ButtonCa")) {
+        Panel1->FocusGrid();
+        return;
+    }
+    if (onActivePage(1))
+        FEdit(1)->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::ButtonEndClick() {
+    close();
+}
+
+void TForm1::focusFirstField() {
+    if (!onActivePage(1) || !PageControl1->isVisible())
+        return;
+    EntryField* field = FEdit(1);
+    if (QApplication::focusWidget() == field) {
+        field->selectAll();
+        EditEnter(field);
+    } else {
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !m_activatedOnce) {
+        m_activatedOnce = true;
+        const bool handled = QWidget::event(event);
+        focusFirstField();
+        return handled;
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        m_decimal = tavrin::platform::DecimalSymbol();
+    QWidget::changeEvent(event);
+}
