@@ -153,7 +153,7 @@ std::string NumberText(long double value, int precision, char decimal) {
     }
 
     // Halves go away from zero, judged on the 18 digits.
-    if (digits[static_cast<std::size_t>(p)] >= '5') {
+    if (p < 18 && digits[static_cast<std::size_t>(p)] >= '5') {
         int i = p - 1;
         while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
             digits[static_cast<std::size_t>(i)] = '0';
