@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Calculator.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tavrin::platform::x11 {
+
+// The top-level client windows of the X display, from the top of the stacking order down, hidden
+// ones included; empty when no X display can be reached.
+std::vector<TopLevelWindow> TopLevelWindows();
+
+// Shows a minimised window in its normal state and gives it the focus.
+void RestoreWindow(std::uint32_t window);
+
+// Brings a window to the front and gives it the focus.
+void RaiseWindow(std::uint32_t window);
+
+} // namespace tavrin::platform::x11
