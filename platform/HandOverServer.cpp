@@ -1,0 +1,112 @@
+#include "HandOverServer.h"
+
+#include "AbstractSocket.h"
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tavrin::platform {
+
+namespace {
+constexpr char kRequest[] = "raise\n";
+constexpr char kDone[] = "done\n";
+constexpr char kNone[] = "none\n";
+// A request is one short line; anything longer is not from a copy of this program.
+constexpr qsizetype kMaxLine = 64;
+} // namespace
+
+std::string HandOverName(std::string_view windowClass, std::string_view title) {
+    std::string base(windowClass);
+    base += ':';
+    base += title;
+    return SessionScopedName(base);
+}
+
+HandOverServer::HandOverServer(const std::string& name, std::function<bool()> bringForward, QObject* parent)
+    : QObject(parent), m_server(new QLocalServer(this)), m_bringForward(std::move(bringForward)) {
+    // Bound here rather than by QLocalServer::listen(name) so that the address is byte for byte the one
+    // RequestHandOver connects to.
+    const int fd = BindAbstract(name, true);
+    if (fd < 0)
+        return;
+    if (!m_server->listen(fd)) {
+        ::close(fd);
+        return;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &HandOverServer::acceptPending);
+}
+
+bool HandOverServer::IsListening() const {
+    return m_server->isListening();
+}
+
+void HandOverServer::acceptPending() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Abstract names carry no permissions: only copies run by this user may move its window.
+        if (PeerUid(static_cast<int>(socket->socketDescriptor())) != ::getuid()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxLine)
+                    socket->abort();
+                return;
+            }
+            const QByteArray line = socket->readLine(kMaxLine + 1);
+            if (line == kRequest) {
+                socket->write(m_bringForward() ? kDone : kNone);
+                socket->flush();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+HandOverResult RequestHandOver(const std::string& name, std::chrono::milliseconds replyTimeout) {
+    const int fd = ConnectAbstract(name);
+    if (fd < 0)
+        return HandOverResult::NoRunningCopy;
+    // Someone else's socket squatting on the name is not our running copy.
+    if (PeerUid(fd) != ::getuid()) {
+        ::close(fd);
+        return HandOverResult::NoRunningCopy;
+    }
+    const std::string_view request(kRequest);
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        ::close(fd);
+        return HandOverResult::HandedOver;
+    }
+
+    std::string reply;
+    const auto deadline = std::chrono::steady_clock::now() + replyTimeout;
+    while (reply.find('\n') == std::string::npos && reply.size() < kMaxLine) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc <= 0)
+            break;
+        char buf[kMaxLine];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        reply.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return reply == kNone ? HandOverResult::NoRunningCopy : HandOverResult::HandedOver;
+}
+
+} // namespace tavrin::platform

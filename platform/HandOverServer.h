@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QLocalServer;
+
+namespace tavrin::platform {
+
+// A running copy's main window can be found by its window class and title: while it exists it
+// serves a local socket named from both. A later copy connects and asks it to come forward.
+
+// The session-scoped socket name for a window of `windowClass` titled `title`.
+std::string HandOverName(std::string_view windowClass, std::string_view title);
+
+class HandOverServer final : public QObject {
+public:
+    // `bringForward` runs on the GUI thread for each request from a copy of the same user; it returns
+    // false when the window no longer answers to the name (the asking copy then goes on starting).
+    HandOverServer(const std::string& name, std::function<bool()> bringForward, QObject* parent);
+
+    // False when the name is taken (another copy serves it) or sockets are unavailable.
+    bool IsListening() const;
+
+private:
+    void acceptPending();
+
+    QLocalServer* m_server;
+    std::function<bool()> m_bringForward;
+};
+
+enum class HandOverResult {
+    NoRunningCopy, // nobody serves the name, or the window there no longer qualifies
+    HandedOver     // a running copy was found and asked to come forward
+};
+
+// Blocking, without an event loop: connects, sends the request and waits up to `replyTimeout` for the
+// answer. A copy that was found but does not answer in time still counts as found.
+HandOverResult RequestHandOver(const std::string& name, std::chrono::milliseconds replyTimeout);
+
+} // namespace tavrin::platform

@@ -1,0 +1,187 @@
+#include "AbstractSocket.h"
+#include "HandOverServer.h"
+#include "NamedMutex.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <future>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tavrin::platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Names of this process only, so parallel test runs never meet.
+std::string UniqueName(const char* what) {
+    static int counter = 0;
+    return "tavrin-test/" + std::to_string(::getpid()) + "/" + what + "/" + std::to_string(++counter);
+}
+
+// Runs a blocking hand-over request on another thread while this one serves events.
+HandOverResult RequestWhileServing(const std::string& name) {
+    auto result = std::async(std::launch::async, [name] { return RequestHandOver(name, 5s); });
+    while (result.wait_for(0s) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return result.get();
+}
+
+} // namespace
+
+class SingleInstanceTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secondHolderWaitsUntilRelease() {
+        const std::string name = UniqueName("mutex");
+        NamedMutex first(name), second(name);
+        QCOMPARE(first.Wait(0ms), NamedMutex::WaitResult::Acquired);
+        QVERIFY(first.Owned());
+        QCOMPARE(second.Wait(50ms), NamedMutex::WaitResult::TimedOut);
+        QVERIFY(!second.Owned());
+        first.Release();
+        QCOMPARE(second.Wait(0ms), NamedMutex::WaitResult::Acquired);
+    }
+
+    void waiterGetsMutexReleasedDuringItsWait() {
+        const std::string name = UniqueName("mutex");
+        auto first = std::make_unique<NamedMutex>(name);
+        QCOMPARE(first->Wait(0ms), NamedMutex::WaitResult::Acquired);
+        auto waiter = std::async(std::launch::async, [name] {
+            NamedMutex second(name);
+            return second.Wait(10s);
+        });
+        QCOMPARE(waiter.wait_for(100ms), std::future_status::timeout);
+        first.reset(); // closing also releases
+        QCOMPARE(waiter.get(), NamedMutex::WaitResult::Acquired);
+    }
+
+    // The kernel drops the name with its owner, so a killed holder never holds up the next copy.
+    void killedHolderFreesTheMutex() {
+        const std::string name = UniqueName("mutex");
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            NamedMutex held(name);
+            const char ok = held.Wait(0ms) == NamedMutex::WaitResult::Acquired ? 'y' : 'n';
+            (void)!::write(ready[1], &ok, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        QCOMPARE(::read(ready[0], &ok, 1), ssize_t{1});
+        ::close(ready[0]);
+        QCOMPARE(ok, 'y');
+
+        NamedMutex mine(name);
+        QCOMPARE(mine.Wait(0ms), NamedMutex::WaitResult::TimedOut);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QCOMPARE(mine.Wait(0ms), NamedMutex::WaitResult::Acquired);
+    }
+
+    void unusableNameFailsWithoutWaiting() {
+        NamedMutex tooLong(std::string(200, 'x'));
+        QCOMPARE(tooLong.Wait(10s), NamedMutex::WaitResult::Failed);
+    }
+
+    void namesAreScopedByDisplay() {
+        const QByteArray saved = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":7");
+        const std::string seven = SessionScopedName("M");
+        qputenv("DISPLAY", ":7.1");
+        const std::string sevenScreen1 = SessionScopedName("M");
+        qputenv("DISPLAY", ":8");
+        const std::string eight = SessionScopedName("M");
+        qputenv("DISPLAY", saved);
+        QCOMPARE(seven, sevenScreen1);
+        QVERIFY(seven != eight);
+        QVERIFY(seven.rfind("M/", 0) == 0);
+        QVERIFY(HandOverName("TForm1", "Tavrin") != HandOverName("TForm1", "Other"));
+        QVERIFY(HandOverName("TForm1", "Tavrin") != HandOverName("TForm2", "Tavrin"));
+    }
+
+    void handOverReachesTheRunningCopy() {
+        const std::string name = UniqueName("handover");
+        int requests = 0;
+        HandOverServer server(
+            name, [&] { return ++requests, true; }, nullptr);
+        QVERIFY(server.IsListening());
+        QCOMPARE(RequestWhileServing(name), HandOverResult::HandedOver);
+        QCOMPARE(requests, 1);
+        QCOMPARE(RequestWhileServing(name), HandOverResult::HandedOver);
+        QCOMPARE(requests, 2);
+
+        // The name is taken while the first server lives.
+        HandOverServer second(
+            name, [] { return true; }, nullptr);
+        QVERIFY(!second.IsListening());
+    }
+
+    void noRunningCopy() {
+        const std::string name = UniqueName("handover");
+        QCOMPARE(RequestHandOver(name, 1s), HandOverResult::NoRunningCopy);
+        {
+            HandOverServer server(
+                name, [] { return true; }, nullptr);
+            QVERIFY(server.IsListening());
+        }
+        // Gone with its window: the name is free and nobody answers.
+        QCOMPARE(RequestHandOver(name, 1s), HandOverResult::NoRunningCopy);
+        HandOverServer again(
+            name, [] { return true; }, nullptr);
+        QVERIFY(again.IsListening());
+    }
+
+    void windowThatNoLongerQualifiesIsNotTheRunningCopy() {
+        const std::string name = UniqueName("handover");
+        HandOverServer server(
+            name, [] { return false; }, nullptr);
+        QCOMPARE(RequestWhileServing(name), HandOverResult::NoRunningCopy);
+    }
+
+    void foundButSilentCopyStillCounts() {
+        const std::string name = UniqueName("handover");
+        int requests = 0;
+        HandOverServer server(
+            name, [&] { return ++requests, true; }, nullptr);
+        // No events are processed here, as when the running copy is busy.
+        QCOMPARE(RequestHandOver(name, 100ms), HandOverResult::HandedOver);
+        QTRY_COMPARE(requests, 1); // served once its loop runs again
+    }
+
+    void strayInputIsIgnored() {
+        const std::string name = UniqueName("handover");
+        int requests = 0;
+        HandOverServer server(
+            name, [&] { return ++requests, true; }, nullptr);
+        for (const std::string& junk : {std::string("hello\n"), std::string(500, 'r')}) {
+            const int fd = ConnectAbstract(name);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL), static_cast<ssize_t>(junk.size()));
+            // The server hangs up without acting.
+            ssize_t n = -1;
+            const auto hungUp = [&] {
+                QCoreApplication::processEvents();
+                char byte;
+                n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+                return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            };
+            QTRY_VERIFY(hungUp());
+            QVERIFY(n <= 0);
+            ::close(fd);
+        }
+        QCOMPARE(requests, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "tst_singleinstance.moc"
