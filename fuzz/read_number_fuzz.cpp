@@ -1,0 +1,31 @@
+// Any text either reads or raises the number-text error, and whatever reads is written back as
+// text that reads again.
+#include "tavrin_core.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    long double value = 0;
+    try {
+        value = tavrin::ReadNumber(text);
+    } catch (const tavrin::NumberTextError&) {
+        return 0;
+    }
+    for (int precision : {9, 13, 15, 18}) {
+        const std::string written = tavrin::NumberText(value, precision);
+        try {
+            (void)tavrin::ReadNumber(written);
+        } catch (const tavrin::NumberTextError&) {
+            std::abort();
+        }
+    }
+    try {
+        (void)tavrin::ConvertedText(tavrin::HoldAsDouble(value));
+    } catch (const tavrin::FloatError&) {
+    }
+    return 0;
+}
