@@ -114,7 +114,9 @@ class XSession:
 
     def windows(self, name=None, pid=None, visible=True):
         """Window ids (ints) matching an exact title and/or a process id."""
-        args = ["search"]
+        # --all: every given condition must hold (xdotool's default is any of them, so an empty name
+        # pattern would match every window whatever the pid).
+        args = ["search", "--all"]
         if visible:
             args.append("--onlyvisible")
         if pid is not None:
