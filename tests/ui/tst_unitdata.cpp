@@ -1,0 +1,360 @@
+#include "EntryField.h"
+#include "TestSupport.h"
+#include "UnitData.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+#include <functional>
+
+using tavrin::test::BeepRecorder;
+using tavrin::test::DialogRecorder;
+using tavrin::ui::EntryField;
+using Texts = std::array<QString, 5>;
+Q_DECLARE_METATYPE(Texts)
+
+namespace {
+
+QWidget* Focused() { return QApplication::focusWidget(); }
+
+// Runs UnitDataQuery on `texts` and puts its answer in `result`; `act` runs inside the modal loop
+// once the dialog is active and must end the showing. False when the showing had to be ended here.
+bool Query(TForm3& form, Texts& texts, const std::function<void(TForm3&)>& act, bool* result = nullptr) {
+    QTimer::singleShot(0, &form, [&] {
+        if (QTest::qWaitForWindowActive(&form))
+            act(form);
+    });
+    bool stuck = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &form, [&] {
+        stuck = true;
+        form.done(QDialog::Rejected);
+    });
+    guard.start(10000);
+    const bool answer = form.UnitDataQuery(QStringLiteral("新增單位"), QStringLiteral("請輸入單位資料"), texts[0],
+                                           texts[1], texts[2], texts[3], texts[4]);
+    if (result)
+        *result = answer;
+    return !stuck;
+}
+
+// Shows the dialog without a modal loop, for the key rules.
+void ShowAndActivate(TForm3& form, const Texts& texts) {
+    for (int n = 1; n <= 5; ++n)
+        form.FEdit(n)->setText(texts[static_cast<std::size_t>(n - 1)]);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+void PutCaret(EntryField* field, int caret) {
+    field->setFocus(Qt::OtherFocusReason);
+    field->setCursorPosition(caret);
+    field->deselect();
+}
+
+} // namespace
+
+class TestUnitData final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() {
+        tavrin::ui::SetUnitDataQueryHook({});
+        QToolTip::hideText();
+    }
+
+    void layoutAndNames() {
+        TForm3 form;
+        ShowAndActivate(form, {});
+        QCOMPARE(form.Button1->text(), QStringLiteral("確  定"));
+        QCOMPARE(form.Button2->text(), QStringLiteral("放 棄"));
+        QCOMPARE(form.LabelEsc->text(), QStringLiteral("按'Esc'鍵放棄輸入"));
+        QCOMPARE(form.Edit1->accessibleName(), QStringLiteral("單位名稱:"));
+        QCOMPARE(form.Edit5->accessibleName(), QStringLiteral("最小值:"));
+        QVERIFY(!form.Button1->isDefault() && !form.Button2->isDefault());
+        // Tab order Edit1 .. Edit5, Button1, Button2.
+        QCOMPARE(Focused(), form.Edit1);
+        const QWidget* expected[] = {form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Button1, form.Button2};
+        for (const QWidget* next : expected) {
+            QTest::keyClick(Focused(), Qt::Key_Tab);
+            QCOMPARE(Focused(), next);
+        }
+    }
+
+    void keyReleaseRule_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caretAfter");
+        QTest::addColumn<int>("beeps");
+
+        QTest::newRow("letter in ratio restores text and caret") << 2 << "12" << 1 << "x" << "12" << 1 << 1;
+        QTest::newRow("digit in ratio") << 2 << "12" << 1 << "5" << "152" << 2 << 0;
+        QTest::newRow("lone minus refused") << 3 << "" << 0 << "-" << "" << 0 << 1;
+        QTest::newRow("minus before digits") << 5 << "5" << 0 << "-" << "-5" << 1 << 0;
+        QTest::newRow("lone point reads") << 4 << "" << 0 << "." << "." << 1 << 0;
+        QTest::newRow("second point refused") << 4 << "1.5" << 3 << "." << "1.5" << 3 << 1;
+        QTest::newRow("exponent") << 2 << "1" << 1 << "e5" << "1e5" << 3 << 0;
+        QTest::newRow("name takes letters and digits") << 1 << "" << 0 << "ab1-." << "ab1-." << 5 << 0;
+        QTest::newRow("name of blanks empties") << 1 << "  " << 2 << " " << "" << 0 << 0;
+        QTest::newRow("number of blanks empties") << 2 << " " << 1 << " " << "" << 0 << 0;
+        QTest::newRow("comma refused in name") << 1 << "ab" << 2 << "," << "ab" << 2 << 1;
+    }
+
+    void keyReleaseRule() {
+        QFETCH(int, field);
+        QFETCH(QString, start);
+        QFETCH(int, caret);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(int, caretAfter);
+        QFETCH(int, beeps);
+
+        BeepRecorder beep;
+        TForm3 form;
+        Texts texts;
+        texts[static_cast<std::size_t>(field - 1)] = start;
+        ShowAndActivate(form, texts);
+        EntryField* edit = form.FEdit(field);
+        PutCaret(edit, caret);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->cursorPosition(), caretAfter);
+        QCOMPARE(edit->hasSelectedText(), false);
+        QCOMPARE(beep.count(), beeps);
+        if (beeps == 0)
+            QCOMPARE(edit->Hint, text); // the text every later refusal falls back to
+    }
+
+    void deletingEverythingEmptiesTheField() {
+        TForm3 form;
+        ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("12")});
+        PutCaret(form.Edit2, 2);
+        QTest::keyClick(form.Edit2, Qt::Key_Backspace);
+        QTest::keyClick(form.Edit2, Qt::Key_Backspace);
+        QCOMPARE(form.Edit2->text(), QString());
+        QCOMPARE(form.Edit2->Hint, QString());
+        QCOMPARE(form.Edit2->Tag, 0);
+    }
+
+    void commaInNameTellsHow() {
+        BeepRecorder beep;
+        TForm3 form;
+        ShowAndActivate(form, {});
+        QTest::keyClicks(form.Edit1, QStringLiteral("a,"));
+        QCOMPARE(form.Edit1->text(), QStringLiteral("a"));
+        QCOMPARE(beep.count(), 1);
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("全形逗號")), qPrintable(QToolTip::text()));
+    }
+
+    void enterMovesOnAndPressesOk() {
+        TForm3 form;
+        Texts texts{QStringLiteral("m"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("9"),
+                    QStringLiteral("0")};
+        QList<QWidget*> visited;
+        bool ok = false;
+        QVERIFY(Query(form, texts, [&](TForm3& f) {
+            for (int i = 0; i < 5; ++i) {
+                visited << Focused();
+                QTest::keyClick(Focused(), Qt::Key_Return);
+            }
+            visited << Focused();
+            QTest::keyClick(Focused(), Qt::Key_Return); // on Button1: presses it
+            if (f.isVisible())
+                f.done(QDialog::Rejected);
+        }, &ok));
+        const QList<QWidget*> expected{form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Button1};
+        QCOMPARE(visited, expected);
+        QVERIFY(ok);
+        QCOMPARE(form.LabelMsgHint, QStringLiteral("OK"));
+    }
+
+    void enterInEmptyFieldDoesNothing() {
+        TForm3 form;
+        ShowAndActivate(form, {QString(), QStringLiteral("1")});
+        QTest::keyClick(form.Edit1, Qt::Key_Return);
+        QCOMPARE(Focused(), form.Edit1);
+        QVERIFY(form.isVisible());
+    }
+
+    void escAndStrayReleases() {
+        TForm3 form;
+        ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("1")});
+        // A release whose press went to another window (closing a message box) is not acted on.
+        QTest::keyRelease(form.Edit1, Qt::Key_Escape);
+        QTest::keyRelease(form.Edit1, Qt::Key_Return);
+        QVERIFY(form.isVisible());
+        QCOMPARE(Focused(), form.Edit1);
+        // Esc on a push button does nothing; neither does Enter reach a default button from a field.
+        form.Button2->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.Button2, Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+        QTest::keyClick(form.Edit2, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.LabelMsgHint, QStringLiteral("No"));
+    }
+
+    void labelEscShowsWhileAFieldHasTheFocus() {
+        TForm3 form;
+        ShowAndActivate(form, {});
+        QVERIFY(form.LabelEsc->isVisible());
+        form.Button1->setFocus(Qt::TabFocusReason);
+        QVERIFY(!form.LabelEsc->isVisible());
+        QTest::keyClick(form.Button1, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), form.Edit5);
+        QVERIFY(form.LabelEsc->isVisible());
+    }
+
+    void refusalsLeaveCallerTexts_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Esc in a field") << 0;
+        QTest::newRow("cancel button") << 1;
+        QTest::newRow("close box") << 2;
+    }
+
+    void refusalsLeaveCallerTexts() {
+        QFETCH(int, how);
+        TForm3 form;
+        // A first showing ends with OK, so the dialog's fields hold other texts than the next start.
+        Texts first{QStringLiteral("a"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("5"),
+                    QStringLiteral("1")};
+        bool ok = false;
+        QVERIFY(Query(form, first, [](TForm3& f) { f.Button1->click(); }, &ok));
+        QVERIFY(ok);
+        const Texts start{QStringLiteral("公尺(m)"), QStringLiteral("1.0"), QStringLiteral("0"),
+                          QStringLiteral("1E308"), QStringLiteral("-1E308")};
+        Texts texts = start;
+        QVERIFY(Query(form, texts, [how](TForm3& f) {
+            QTest::keyClicks(f.Edit1, QStringLiteral("x"));
+            f.Edit2->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(f.Edit2, QStringLiteral("5"));
+            if (how == 0)
+                QTest::keyClick(f.Edit2, Qt::Key_Escape);
+            else if (how == 1)
+                f.Button2->click();
+            else
+                f.close();
+        }, &ok));
+        QVERIFY(!ok);
+        QCOMPARE(texts, start);
+        QCOMPARE(form.LabelMsgHint, how == 2 ? QString() : QStringLiteral("No"));
+    }
+
+    void textsPassThroughUnchanged() {
+        TForm3 form;
+        Texts texts{QStringLiteral("華氏(℉)"), QStringLiteral("1.0"), QStringLiteral("32.00"),
+                    QStringLiteral(" 1E308"), QStringLiteral("-459.67")};
+        const Texts start = texts;
+        bool ok = false;
+        QVERIFY(Query(form, texts, [](TForm3& f) { f.Button1->click(); }, &ok));
+        QVERIFY(ok);
+        QCOMPARE(texts, start);
+        // Typed texts come back as typed.
+        QVERIFY(Query(form, texts, [](TForm3& f) {
+            f.Edit2->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(f.Edit2, QStringLiteral("2.50"));
+            f.Button1->click();
+        }, &ok));
+        QVERIFY(ok);
+        QCOMPARE(texts[1], QStringLiteral("2.50"));
+    }
+
+    void okChecks_data() {
+        QTest::addColumn<Texts>("texts");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("focusField"); // 0: not looked at
+
+        const QString empty = QStringLiteral("欄位不可為空白");
+        const QString minMax = QStringLiteral("最小值不可大於最大值!!!");
+        auto t = [](const char* a, const char* b, const char* c, const char* d, const char* e) {
+            return Texts{QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(c), QString::fromUtf8(d),
+                         QString::fromUtf8(e)};
+        };
+        QTest::newRow("all good") << t("m", "1", "0", "9", "0") << QString() << QString() << 0;
+        QTest::newRow("minimum equals maximum") << t("m", "1", "0", "0", "0") << QString() << QString() << 0;
+        QTest::newRow("empty name") << t("", "1", "0", "9", "0") << empty << QString() << 1;
+        QTest::newRow("empty offset first of two") << t("m", "1", "", "", "0") << empty << QString() << 3;
+        QTest::newRow("empty minimum") << t("m", "1", "0", "9", "") << empty << QString() << 5;
+        QTest::newRow("minimum above maximum") << t("m", "1", "0", "1", "5") << minMax << QString() << 0;
+        // Equal as doubles, but not in extended precision.
+        QTest::newRow("compared in extended")
+            << t("m", "1", "0", "1", "1.0000000000000000001") << minMax << QString() << 0;
+        QTest::newRow("pasted ratio not a number")
+            << t("m", "abc", "0", "9", "0") << QString() << "'abc' is not a valid floating point value." << 2;
+        QTest::newRow("pasted offset not a number")
+            << t("m", "1", "1..", "9", "0") << QString() << "'1..' is not a valid floating point value." << 3;
+        QTest::newRow("pasted maximum not a number")
+            << t("m", "1", "0", "-", "0") << QString() << "'-' is not a valid floating point value." << 4;
+        QTest::newRow("comma in name")
+            << t("m,s", "1", "0", "9", "0") << QStringLiteral("單位名稱不可含半形逗號\",\",可改用全形逗號\"，\"")
+            << QString() << 1;
+        QTest::newRow("name Big5 cannot hold")
+            << t("m\xF0\x9F\x98\x80", "1", "0", "9", "0")
+            << QStringLiteral("單位名稱中的「%1」無法以Big5字碼儲存,請改用其他字").arg(QStringLiteral("\U0001F600"))
+            << QString() << 1;
+    }
+
+    void okChecks() {
+        QFETCH(Texts, texts);
+        QFETCH(QString, message);
+        QFETCH(QString, error);
+        QFETCH(int, focusField);
+
+        DialogRecorder boxes;
+        TForm3 form;
+        bool stayedOpen = false;
+        QWidget* focusAfter = nullptr;
+        const Texts start = texts;
+        bool ok = false;
+        QVERIFY(Query(form, texts, [&](TForm3& f) {
+            f.Button1->setFocus(Qt::TabFocusReason);
+            f.Button1->click();
+            stayedOpen = f.isVisible();
+            focusAfter = Focused();
+            if (stayedOpen)
+                f.Button2->click();
+        }, &ok));
+        const bool passes = message.isEmpty() && error.isEmpty();
+        QCOMPARE(ok, passes);
+        QCOMPARE(stayedOpen, !passes);
+        QCOMPARE(boxes.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(boxes.errors, error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(texts, start);
+        if (focusField)
+            QCOMPARE(focusAfter, static_cast<QWidget*>(form.FEdit(focusField)));
+    }
+
+    void hookAnswersInsteadOfTheDialog() {
+        TForm3 form;
+        std::array<QString, 5> seen;
+        tavrin::ui::SetUnitDataQueryHook([&](const QString& title, const QString&, const std::array<QString, 5>& start)
+                                             -> std::optional<std::array<QString, 5>> {
+            seen = start;
+            if (title == QLatin1String("no"))
+                return std::nullopt;
+            return std::array<QString, 5>{QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("3"),
+                                          QStringLiteral("4"), QStringLiteral("1")};
+        });
+        QString a = QStringLiteral("a"), b = QStringLiteral("1"), c = QStringLiteral("0"), d = QStringLiteral("9"),
+                e = QStringLiteral("0");
+        QVERIFY(!form.UnitDataQuery(QStringLiteral("no"), {}, a, b, c, d, e));
+        QCOMPARE(a, QStringLiteral("a"));
+        QVERIFY(form.UnitDataQuery(QStringLiteral("yes"), {}, a, b, c, d, e));
+        QCOMPARE(seen[0], QStringLiteral("a"));
+        QCOMPARE((std::array<QString, 5>{a, b, c, d, e}),
+                 (std::array<QString, 5>{QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("3"),
+                                         QStringLiteral("4"), QStringLiteral("1")}));
+        QVERIFY(!form.isVisible());
+    }
+};
+
+QTEST_MAIN(TestUnitData)
+#include "tst_unitdata.moc"
