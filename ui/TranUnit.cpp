@@ -6,15 +6,11 @@
 #include "DecimalSymbol.h"
 #include "Dialogs.h"
 #include "EntryField.h"
+#include "HelpForm.h"
 #include "Looks.h"
 #include "PageControl.h"
 #include "SettingsPanel.h"
 #include "tavrin_core.h"
-
-#if __has_include("HelpForm.h")
-#include "HelpForm.h"
-#define TAVRIN_HAVE_HELPFORM 1
-#endif
 
 #include <QApplication>
 #include <QEvent>
@@ -429,21 +425,17 @@ void TForm1::LeaveSettings(bool tableChanged) {
 }
 
 void TForm1::ButtonAbtClick() {
-#ifdef TAVRIN_HAVE_HELPFORM
     if (!Form4)
         return;
     Form4->setWindowTitle(QStringLiteral("關於..."));
     Form4->exec();
-#endif
 }
 
 void TForm1::SButtonHelpClick() {
-#ifdef TAVRIN_HAVE_HELPFORM
     if (Form4) {
         Form4->setWindowTitle(QStringLiteral("設定說明"));
         Form4->exec();
     }
-#endif
     Panel1->FocusGrid();
 }
 

@@ -1,0 +1,461 @@
+#include "ConversionPage.h"
+#include "EntryField.h"
+#include "PageControl.h"
+#include "SettingsPanel.h"
+#include "TestSupport.h"
+#include "TranUnit.h"
+#include "tavrin_core.h"
+
+#include "Big5.h"
+#include "Looks.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using tavrin::test::BeepRecorder;
+using tavrin::test::DialogRecorder;
+using tavrin::test::TempWorkDir;
+using tavrin::ui::ConversionPage;
+using tavrin::ui::EntryField;
+using tavrin::ui::PageControl;
+
+namespace {
+
+std::string Big5(const QString& text) {
+    return *tavrin::platform::ToBig5(text);
+}
+
+// A table of Big5 lines, each closed by CR LF.
+std::string Table(const QStringList& lines) {
+    std::string text;
+    for (const QString& line : lines)
+        text += Big5(line) + "\r\n";
+    return text;
+}
+
+// Everything one test needs: its own folder (and Unit.Txt), recorded beeps and boxes, the window.
+struct Fixture {
+    explicit Fixture(const std::optional<std::string>& unitFile = std::nullopt) {
+        if (unitFile)
+            dir.write(QStringLiteral("Unit.Txt"), *unitFile);
+        form = std::make_unique<TForm1>();
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qFatal("the main window did not become active");
+    }
+
+    EntryField* edit(int n) const { return form->findChild<EntryField*>(QStringLiteral("Edit%1").arg(n)); }
+    QLabel* label(int n) const { return form->findChild<QLabel*>(QStringLiteral("Label%1").arg(n)); }
+    PageControl* pages() const { return form->findChild<PageControl*>(QStringLiteral("PageControl1")); }
+    ConversionPage* page() const { return pages()->currentPage(); }
+    bool onPage(int n) const {
+        return edit(n)->parentWidget() == page() && label(n)->parentWidget() == page();
+    }
+    QWindow* window() const { return form->windowHandle(); }
+
+    // Keys go in through the window, so they reach whatever has the focus, as typed keys do.
+    void type(const QString& keys) const {
+        for (QChar c : keys)
+            QTest::keyClick(window(), c.toLatin1());
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        QTest::keyClick(window(), key, modifiers);
+    }
+    void selectAllAndType(const QString& keys) const {
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(keys);
+    }
+    void clickTab(const QString& caption) const {
+        for (QAbstractButton* tab : pages()->findChildren<QAbstractButton*>())
+            if (tab->text() == caption) {
+                QTest::mouseClick(tab, Qt::LeftButton);
+                return;
+            }
+        QFAIL(qPrintable(QStringLiteral("no tab ") + caption));
+    }
+    QStringList texts(int from, int to) const {
+        QStringList result;
+        for (int n = from; n <= to; ++n)
+            result << edit(n)->text();
+        return result;
+    }
+
+    TempWorkDir dir;
+    BeepRecorder beeps;
+    DialogRecorder boxes;
+    std::unique_ptr<TForm1> form;
+};
+
+bool IsRed(const QWidget* w, QPalette::ColorRole role) {
+    return w->palette().color(role) == QColor(Qt::red);
+}
+
+} // namespace
+
+class TestTranUnit final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { tavrin::ui::RegisterFontSubstitutions(); }
+
+    void startsOnLengthWithItsConversions() {
+        Fixture f;
+        QCOMPARE(f.dir.read(QStringLiteral("Unit.Txt")).size(), size_t(4776));
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Tavrin"));
+        QCOMPARE(f.pages()->count(), 14);
+        QCOMPARE(f.pages()->currentIndex(), 0);
+        QCOMPARE(f.page()->caption(), QStringLiteral("長度"));
+        QVERIFY(f.pages()->tabRows() >= 2); // 14 tabs do not fit in one row of 657 pixels
+
+        QCOMPARE(f.label(1)->text(), QStringLiteral("公尺(m)"));
+        QCOMPARE(f.edit(1)->accessibleName(), QStringLiteral("公尺(m)"));
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
+        QCOMPARE(f.edit(1)->selectedText(), QStringLiteral("1"));
+        QCOMPARE(QApplication::focusWidget(), f.edit(1));
+        QVERIFY(IsRed(f.edit(1), QPalette::Text));
+        QVERIFY(IsRed(f.label(1), QPalette::WindowText));
+        QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
+        QCOMPARE(f.label(2)->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(f.texts(2, 10),
+                 (QStringList{"1000", "100", "0.001", "3.280839895013", "39.37007874016", "1.093613298338",
+                              "0.0006213711922373", "0.0005399591385", "3.3"}));
+        for (int n = 1; n <= 10; ++n)
+            QVERIFY(f.onPage(n) && f.edit(n)->isVisible());
+        for (int n = 11; n <= 20; ++n)
+            QVERIFY(!f.edit(n)->isVisible());
+        QCOMPARE(f.edit(4)->geometry(), tavrin::ui::ScaledRect(512, 16 + 32, 129, 27));
+        QCOMPARE(f.label(2)->geometry(), tavrin::ui::ScaledRect(352, 16, 150, 34));
+        QCOMPARE(f.label(4)->geometry(), tavrin::ui::ScaledRect(353, 48, 150, 34));
+        QCOMPARE(f.beeps.count(), 0);
+        QVERIFY(f.boxes.errors.isEmpty());
+    }
+
+    void toolbarButtonsAreNotTabStops() {
+        Fixture f;
+        for (const char* name : {"ButtonSet", "ButtonCa1", "ButtonEnd"}) {
+            auto* button = f.form->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY(button);
+            QCOMPARE(button->focusPolicy(), Qt::ClickFocus);
+            QCOMPARE(button->accessibleName(), button->text());
+        }
+        auto* about = f.form->findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
+        QCOMPARE(about->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(about->toolTip(), QStringLiteral("關於..."));
+        QCOMPARE(about->accessibleName(), QStringLiteral("關於..."));
+        QCOMPARE(f.pages()->focusPolicy(), Qt::NoFocus);
+
+        // Clicking the About button leaves the field focused; a push button takes the focus, and the
+        // field's exit step stores the page's unit and entry.
+        f.form->Form4 = nullptr;
+        QTest::mouseClick(about, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), f.edit(1));
+        f.key(Qt::Key_Tab);
+        f.selectAllAndType("7");
+        QTest::mouseClick(f.form->ButtonSet, Qt::LeftButton);
+        QCOMPARE(f.page()->Tag, 2);
+        QCOMPARE(f.page()->Hint, QStringLiteral("7"));
+        QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
+        QVERIFY(!f.form->PageControl1->isVisible() && !f.form->Panel4->isVisible());
+        QVERIFY(f.form->Panel1->isVisible());
+        f.form->LeaveSettings(false);
+        QVERIFY(f.form->PageControl1->isVisible() && f.form->Panel4->isVisible());
+        QVERIFY(!f.form->Panel1->isVisible());
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("7"));
+    }
+
+    void firstVisitOfTemperature() {
+        Fixture f;
+        f.clickTab(QStringLiteral("溫度"));
+        QCOMPARE(f.page()->caption(), QStringLiteral("溫度"));
+        QCOMPARE(f.texts(1, 3), (QStringList{"25", "77", "298.15"}));
+        QCOMPARE(QApplication::focusWidget(), f.edit(1));
+        QVERIFY(f.onPage(3) && !f.onPage(4));
+        QVERIFY(!f.edit(4)->isVisible());
+        QCOMPARE(f.label(3)->text(), QStringLiteral("絕對溫度(K)"));
+        QCOMPARE(f.beeps.count(), 0);
+    }
+
+    void ctrlTabWalksThePages() {
+        Fixture f;
+        f.key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(f.pages()->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), f.edit(1));
+        QCOMPARE(f.label(1)->text(), QStringLiteral("公斤(kg)"));
+        f.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        f.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.page()->caption(), QStringLiteral("熱流"));
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
+        f.key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(f.pages()->currentIndex(), 0);
+        QCOMPARE(f.edit(10)->text(), QStringLiteral("3.3"));
+    }
+
+    void typingConvertsAndRefusals() {
+        Fixture f;
+        f.selectAllAndType("5");
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("5"));
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("5000"));
+        QCOMPARE(f.edit(4)->text(), QStringLiteral("0.005"));
+        QCOMPARE(f.beeps.count(), 0);
+
+        f.type("a"); // not a number: beep, back to 5, caret where it stood
+        QCOMPARE(f.beeps.count(), 1);
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("5"));
+        QCOMPARE(f.edit(1)->cursorPosition(), 1);
+        QVERIFY(!f.edit(1)->hasSelectedText());
+
+        f.key(Qt::Key_Home);
+        f.type("x");
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("5"));
+        QCOMPARE(f.edit(1)->cursorPosition(), 0);
+
+        f.type("-"); // below the minimum 0 of 公尺
+        QCOMPARE(f.beeps.count(), 3);
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("5"));
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("5000"));
+
+        f.selectAllAndType("1e3"); // the typed text is never rewritten
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1e3"));
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("1000000"));
+        QCOMPARE(f.edit(1)->Hint, QStringLiteral("1e3"));
+
+        // A character Big5 cannot hold is no number either.
+        QTest::sendKeyEvent(QTest::Click, f.edit(1), Qt::Key_unknown, QStringLiteral("ä"), Qt::NoModifier);
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1e3"));
+        QCOMPARE(f.beeps.count(), 4);
+        QVERIFY(f.boxes.errors.isEmpty());
+    }
+
+    void minusSignOnTemperature() {
+        Fixture f;
+        f.clickTab(QStringLiteral("溫度"));
+        f.selectAllAndType("-"); // a lone minus is no number
+        QCOMPARE(f.beeps.count(), 1);
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("25"));
+        QCOMPARE(f.edit(1)->cursorPosition(), 0);
+
+        f.selectAllAndType("5");
+        f.key(Qt::Key_Home);
+        f.type("-");
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("-5"));
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("23"));
+
+        f.selectAllAndType("273.15");
+        f.key(Qt::Key_Home);
+        f.type("-"); // the minimum itself is allowed
+        QCOMPARE(f.texts(1, 3), (QStringList{"-273.15", "-459.67", "0"}));
+        f.key(Qt::Key_End);
+        f.type("6"); // -273.156 is below it
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("-273.15"));
+        QCOMPARE(f.edit(1)->cursorPosition(), 7);
+        QCOMPARE(f.edit(3)->text(), QStringLiteral("0"));
+    }
+
+    void clearingAFieldEmptiesThePage() {
+        Fixture f;
+        f.key(Qt::Key_End);
+        f.key(Qt::Key_Backspace);
+        QCOMPARE(f.texts(1, 10), QStringList(10, QString()));
+        QCOMPARE(f.beeps.count(), 1);
+        QCOMPARE(f.edit(1)->Hint, QString());
+        QCOMPARE(f.edit(1)->Tag, 0);
+
+        f.type("a"); // falls back to the empty text
+        QCOMPARE(f.edit(1)->text(), QString());
+        QCOMPARE(f.beeps.count(), 2);
+
+        f.type(" "); // blanks only count as cleared too
+        QCOMPARE(f.edit(1)->text(), QString());
+        QCOMPARE(f.beeps.count(), 3);
+
+        // Leaving the page with the field empty and coming back shows it empty again, with a beep.
+        f.clickTab(QStringLiteral("溫度"));
+        QCOMPARE(f.edit(3)->text(), QStringLiteral("298.15"));
+        f.clickTab(QStringLiteral("長度"));
+        QCOMPARE(f.texts(1, 10), QStringList(10, QString()));
+        QCOMPARE(f.beeps.count(), 4);
+    }
+
+    void pagesRememberUnitAndEntry() {
+        Fixture f;
+        f.key(Qt::Key_Tab);
+        f.key(Qt::Key_Tab);
+        f.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.edit(4));
+        f.selectAllAndType("3");
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("3000"));
+
+        f.clickTab(QStringLiteral("溫度"));
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("25"));
+        f.clickTab(QStringLiteral("長度"));
+        QCOMPARE(QApplication::focusWidget(), f.edit(4));
+        QCOMPARE(f.edit(4)->text(), QStringLiteral("3"));
+        QVERIFY(IsRed(f.edit(4), QPalette::Text));
+        QVERIFY(IsRed(f.label(4), QPalette::WindowText));
+        QCOMPARE(f.edit(1)->palette().color(QPalette::Text), QColor(Qt::blue));
+        QCOMPARE(f.label(1)->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(f.texts(1, 3), (QStringList{"3000", "3000000", "300000"}));
+        QCOMPARE(f.edit(5)->text(), QStringLiteral("9842.519685039"));
+        QCOMPARE(f.beeps.count(), 0);
+    }
+
+    void tabWalksTheFieldsInUnitOrder() {
+        Fixture f;
+        f.clickTab(QStringLiteral("溫度"));
+        f.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.edit(2));
+        QCOMPARE(f.edit(2)->selectedText(), QStringLiteral("77"));
+        QVERIFY(IsRed(f.edit(2), QPalette::Text));
+        QCOMPARE(f.edit(1)->palette().color(QPalette::Text), QColor(Qt::blue));
+        f.key(Qt::Key_Tab);
+        f.key(Qt::Key_Tab); // wraps within the page: the toolbar is never reached
+        QCOMPARE(QApplication::focusWidget(), f.edit(1));
+        f.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), f.edit(3));
+
+        // The key release in the field reached converts from that field's (rounded) text.
+        f.clickTab(QStringLiteral("長度"));
+        f.key(Qt::Key_Tab); // to 公釐
+        QCOMPARE(f.texts(1, 2), (QStringList{"1", "1000"}));
+        f.key(Qt::Key_Tab);
+        f.key(Qt::Key_Tab);
+        f.key(Qt::Key_Tab); // to 呎, 3.280839895013 rounded to 13 digits
+        QCOMPARE(QApplication::focusWidget(), f.edit(5));
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
+        QCOMPARE(f.edit(4)->text(), QStringLiteral("0.001"));
+        QCOMPARE(f.beeps.count(), 0);
+    }
+
+    void typedLimitLeavesProgramTextAlone() {
+        Fixture f;
+        QCOMPARE(f.edit(8)->text().size(), 18); // 0.0006213711922373, written by the program
+        f.selectAllAndType("12345678901234");
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1234567890123"));
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("1.23456789E15"));
+        QCOMPARE(f.beeps.count(), 0);
+    }
+
+    void tableErrorsGoToTheErrorBox() {
+        // Unit 2's ratio is no number, unit 3 divides by zero when typed in.
+        Fixture f(Table({"長度,公尺(m),1,0,9.99999E99,0", "長度,公釐,abc,0,9.99999E99,0",
+                         "長度,零,0,5,9.99999E99,0", "溫度,攝氏(℃),1,24,9.99999E99,-273.15"}));
+        QCOMPARE(f.boxes.errors, QStringList{"'abc' is not a valid floating point value."});
+        QVERIFY(f.form->PageChangeEnabled);
+        QCOMPARE(f.edit(2)->text(), QString()); // never written: the error came first
+        QCOMPARE(f.beeps.count(), 0);
+
+        f.clickTab(QStringLiteral("溫度")); // page changes still work
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("25"));
+        QCOMPARE(f.boxes.errors.size(), 1);
+
+        f.clickTab(QStringLiteral("長度"));
+        QCOMPARE(f.boxes.errors.size(), 2);
+        QVERIFY(f.form->PageChangeEnabled);
+        f.boxes.clear();
+        f.key(Qt::Key_End);
+        f.type("7"); // the field keeps what was typed, and no beep
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("17"));
+        QVERIFY(!f.boxes.errors.isEmpty());
+        QCOMPARE(f.boxes.errors.last(), QStringLiteral("'abc' is not a valid floating point value."));
+        QCOMPARE(f.beeps.count(), 0);
+
+        QTest::mouseClick(f.edit(3), Qt::LeftButton); // the zero-ratio unit
+        f.boxes.clear();
+        f.selectAllAndType("6");
+        QCOMPARE(f.boxes.errors, QStringList{"Floating point division by zero."});
+        f.selectAllAndType("5");
+        QCOMPARE(f.boxes.errors.last(), QStringLiteral("Invalid floating point operation."));
+        QCOMPARE(f.edit(3)->text(), QStringLiteral("5"));
+    }
+
+    void overflowIsAnErrorNotARefusal() {
+        Fixture f;
+        f.selectAllAndType("1e400");
+        QCOMPARE(f.boxes.errors, QStringList{"Floating point overflow."});
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1e400"));
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("1E43")); // from the 1e40 typed just before
+        QCOMPARE(f.beeps.count(), 0);
+    }
+
+    void moreThanTwentyUnitsShowTheFirstTwenty() {
+        QStringList lines;
+        for (int i = 1; i <= 25; ++i)
+            lines << QStringLiteral("多,u%1,%1,0,9.99999E99,0").arg(i);
+        lines << QStringLiteral("少,a,1,0,9.99999E99,0");
+        Fixture f(Table(lines));
+        QVERIFY(f.boxes.errors.isEmpty());
+        for (int n = 1; n <= 20; ++n)
+            QVERIFY(f.onPage(n));
+        QCOMPARE(f.edit(20)->text(), QStringLiteral("20"));
+        auto* note = f.page()->findChild<QLabel*>(QStringLiteral("LabelMoreUnits"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->text().contains(QStringLiteral("25")) && note->text().contains(QStringLiteral("20")));
+
+        for (int i = 0; i < 19; ++i)
+            f.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.edit(20));
+        f.selectAllAndType("40");
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("2"));
+        QCOMPARE(f.edit(19)->text(), QStringLiteral("38"));
+
+        f.clickTab(QStringLiteral("少"));
+        QVERIFY(!f.page()->findChild<QLabel*>(QStringLiteral("LabelMoreUnits")));
+        f.clickTab(QStringLiteral("多"));
+        QCOMPARE(QApplication::focusWidget(), f.edit(20));
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("2"));
+    }
+
+    void aTableWithoutQuantitiesSaysWhatToDo() {
+        Fixture f(std::string{});
+        QCOMPARE(f.pages()->count(), 0);
+        QVERIFY(f.boxes.errors.isEmpty());
+        auto* note = f.pages()->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->text().contains(QStringLiteral("設定")));
+        for (int n = 1; n <= 20; ++n)
+            QVERIFY(!f.edit(n)->isVisible());
+        f.key(Qt::Key_Tab, Qt::ControlModifier); // nothing to switch to, nothing breaks
+        QCOMPARE(f.beeps.count(), 0);
+
+        // After settings mode loads a table, the pages come back.
+        f.form->Memo1.SetText(tavrin::DefaultTableText());
+        f.form->LeaveSettings(true);
+        QCOMPARE(f.pages()->count(), 14);
+        QVERIFY(!note->isVisible());
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("1000"));
+    }
+
+    void leavingSettingsAfterAChangeRebuildsThePages() {
+        Fixture f;
+        f.clickTab(QStringLiteral("溫度"));
+        f.selectAllAndType("30");
+        f.form->ButtonSet->setFocus(); // settings mode takes the focus first
+        f.form->Memo1.Replace(0, Big5(QStringLiteral("長度,公尺(m),1,1,9.99999E99,0")));
+        f.form->LeaveSettings(true);
+        QCOMPARE(f.pages()->currentIndex(), 0);
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("2"));
+        QVERIFY(IsRed(f.edit(1), QPalette::Text));
+        QVERIFY(!f.edit(1)->hasFocus());
+        QVERIFY(f.form->PageControl1->isVisible() && f.form->Panel4->isVisible());
+        f.clickTab(QStringLiteral("溫度")); // the rebuilt page starts from its first entry again
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("25"));
+
+        f.form->LeaveSettings(false); // unchanged: the pages stay as they are
+        QCOMPARE(f.page()->caption(), QStringLiteral("溫度"));
+    }
+
+    void buttonEndClosesTheWindow() {
+        Fixture f;
+        QTest::mouseClick(f.form->ButtonEnd, Qt::LeftButton);
+        QVERIFY(!f.form->isVisible());
+    }
+};
+
+QTEST_MAIN(TestTranUnit)
+#include "tst_tranunit.moc"
