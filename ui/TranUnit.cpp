@@ -2,6 +2,7 @@
 
 #include "Beep.h"
 #include "Big5.h"
+#include "Calculator.h"
 #include "ConversionPage.h"
 #include "DecimalSymbol.h"
 #include "Dialogs.h"
@@ -440,6 +441,7 @@ void TForm1::SButtonHelpClick() {
 }
 
 void TForm1::ButtonCaClick(QObject* sender) {
+    tavrin::platform::LaunchCalculator();
     if (sender && sender->objectName() == QLatin1String("ButtonCa")) {
         Panel1->FocusGrid();
         return;

@@ -169,6 +169,22 @@ private Q_SLOTS:
         QCOMPARE(f.edit(2)->text(), QStringLiteral("7"));
     }
 
+    void calculatorButtonGivesTheFocusBack() {
+        Fixture f;
+        // No calculator can be found with an empty PATH, so none is started by the test.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "");
+        f.clickTab(QStringLiteral("溫度"));
+        f.key(Qt::Key_Tab);
+        QTest::mouseClick(f.form->ButtonCa1, Qt::LeftButton);
+        qputenv("PATH", path);
+        QCOMPARE(QApplication::focusWidget(), f.edit(1));
+        QCOMPARE(f.edit(1)->selectedText(), QStringLiteral("25"));
+        QCOMPARE(f.page()->Tag, 2); // the button's click took the focus from field 2 first
+        QVERIFY(IsRed(f.edit(1), QPalette::Text));
+        QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
+    }
+
     void firstVisitOfTemperature() {
         Fixture f;
         f.clickTab(QStringLiteral("溫度"));
