@@ -1,0 +1,109 @@
+#include "StartUp.h"
+
+#include "AbstractSocket.h"
+#include "Big5.h"
+#include "Errors.h"
+#include "HandOverServer.h"
+#include "Looks.h"
+#include "NamedMutex.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace tavrin::app {
+
+namespace {
+
+constexpr char kStartupMutexName[] = "SingleInstanceProgramHMutex";
+constexpr std::chrono::milliseconds kMutexWait{10000};
+// The running copy answers within one turn of its event loop; a copy that is busy longer is
+// still the running copy, and this one ends anyway.
+constexpr std::chrono::milliseconds kHandOverReply{3000};
+
+std::string MainWindowHandOverName(const QString& title) {
+    return platform::HandOverName(kMainWindowClass, title.toStdString());
+}
+
+// Ends this copy at once, like ending the process from inside start-up: no window of this copy
+// exists yet, and running the destructors of a half-started program buys nothing.
+[[noreturn]] void EndThisCopy() {
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+} // namespace
+
+platform::NamedMutex& StartupMutex() {
+    static platform::NamedMutex mutex(platform::SessionScopedName(kStartupMutexName));
+    return mutex;
+}
+
+void CheckPrevInstance() {
+    if (StartupMutex().Wait(kMutexWait) == platform::NamedMutex::WaitResult::TimedOut)
+        EndThisCopy();
+    // Acquired, or unusable: either way look for a running copy and otherwise go on.
+    if (platform::RequestHandOver(MainWindowHandOverName(ui::kAppTitle), kHandOverReply) ==
+        platform::HandOverResult::HandedOver)
+        EndThisCopy(); // the mutex goes with the process; a waiting copy then acquires it at once
+}
+
+bool ServeHandOver(QWidget& mainWindow) {
+    const QString title = mainWindow.windowTitle();
+    QWidget* window = &mainWindow;
+    auto* server = new platform::HandOverServer(
+        MainWindowHandOverName(title),
+        [window, title] {
+            // Only a window that still carries the title it is found by counts as the running copy.
+            if (window->windowTitle() != title)
+                return false;
+            RestoreOrRaise(*window);
+            return true;
+        },
+        &mainWindow);
+    return server->IsListening();
+}
+
+void RestoreOrRaise(QWidget& window) {
+    if (window.isMinimized())
+        window.showNormal();
+    // An open modal dialog is what the user must see; raising the main window alone would hide it.
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front)
+        front = &window;
+    front->raise();
+    front->activateWindow();
+}
+
+void ShowAndPaint(QWidget& window) {
+    window.show();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        const QWindow* handle = window.windowHandle();
+        if (!handle || handle->isExposed() || std::chrono::steady_clock::now() >= deadline)
+            break;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    window.repaint();
+    // Sends what was drawn to the display server now rather than at the first event loop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void SpinUntil(std::chrono::steady_clock::time_point deadline) {
+    while (std::chrono::steady_clock::now() < deadline) {
+    }
+}
+
+QString ErrorMessage(const std::exception& error) {
+    // The core's messages quote table texts, which are Big5 bytes.
+    const bool tableError = dynamic_cast<const NumberTextError*>(&error) ||
+                            dynamic_cast<const FloatError*>(&error) || dynamic_cast<const IoError*>(&error);
+    return tableError ? platform::FromBig5(error.what()) : QString::fromLocal8Bit(error.what());
+}
+
+} // namespace tavrin::app

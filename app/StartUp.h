@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <exception>
+
+class QWidget;
+
+namespace tavrin::platform {
+class NamedMutex;
+}
+
+namespace tavrin::app {
+
+// The window class and title by which a later copy finds this copy's main window.
+inline constexpr char kMainWindowClass[] = "TForm1";
+
+// The start-up mutex "SingleInstanceProgramHMutex": held from CheckPrevInstance until the main window
+// can be found, so that copies started together reach that point one at a time.
+platform::NamedMutex& StartupMutex();
+
+// Returns only when this copy is to go on starting. Otherwise (another copy kept the mutex for 10 s,
+// or a running copy was found and asked to come forward) it ends the process with exit code 0,
+// having created no window and touched no file.
+void CheckPrevInstance();
+
+// Lets later copies find `mainWindow` (by kMainWindowClass and its title at this moment) for as long
+// as it exists. Returns false when the name could not be served.
+bool ServeHandOver(QWidget& mainWindow);
+
+// A hand-over request: back to its normal state when minimised, else to the front.
+void RestoreOrRaise(QWidget& window);
+
+// Shows a window and gets it painted on the screen now, before any event loop runs. On X11 drawing
+// only sticks once the window manager has mapped the window, so until then (at most 2 s) the events
+// that map and expose it are handled; input events are not.
+void ShowAndPaint(QWidget& window);
+
+// Returns at `deadline`, polling the clock without yielding and without handling any event.
+void SpinUntil(std::chrono::steady_clock::time_point deadline);
+
+// The text of an error that escaped start-up, for the "Application Error" box.
+QString ErrorMessage(const std::exception& error);
+
+} // namespace tavrin::app
