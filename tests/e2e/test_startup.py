@@ -1,0 +1,169 @@
+"""Start-up of the real program: splash for at least a second, then the main window; one copy at a time."""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import TempDir, XSession, wait_for  # noqa: E402
+
+TITLE = "Tavrin"
+
+
+def window_type(session, window):
+    return session.xprop(window, "_NET_WM_WINDOW_TYPE")
+
+
+def windows_of(session, pid):
+    """{window id: title} of the visible top-level windows of a process."""
+    result = {}
+    for w in session.windows(pid=pid):
+        result[w] = session.xdotool("getwindowname", w, check=False)
+    return result
+
+
+def mutex_held(display):
+    """Whether some process holds the start-up lock of this display (it shows in /proc/net/unix)."""
+    name = f"@SingleInstanceProgramHMutex/{os.getuid()}/{display}"
+    with open("/proc/net/unix") as f:
+        return any(line.split()[-1] == name for line in f if len(line.split()) >= 8)
+
+
+class StartupTest(unittest.TestCase):
+    def watch_start(self, session, cwd):
+        """Starts a copy and polls its windows until the main window shows; returns the timeline."""
+        started = time.monotonic()
+        proc = session.start_tavrin(cwd)
+        splash = splash_seen = main = main_seen = None
+        seen = {}
+        overlap = []
+        deadline = started + 20
+        while time.monotonic() < deadline:
+            now_windows = windows_of(session, proc.pid)
+            now = time.monotonic()
+            splashes = [w for w, t in now_windows.items() if t != TITLE]
+            mains = [w for w, t in now_windows.items() if t == TITLE]
+            if splashes and splash is None:
+                splash, splash_seen = splashes[0], now - started
+                # Gone within a second: note what it looks like now.
+                seen = {"type": window_type(session, splash), "geometry": session.geometry(splash),
+                        "shot": session.screenshot("startup-splash")}
+            if mains:
+                main, main_seen = mains[0], now - started
+                if splashes:
+                    overlap.append(now - started)
+                break
+            self.assertIsNone(proc.poll(), "the program ended during start-up")
+            time.sleep(0.01)
+        self.assertIsNotNone(main, "the main window never showed")
+        return proc, splash, seen, main, main_seen, overlap
+
+    def test_splash_for_a_second_then_the_main_window(self):
+        with XSession() as session, TempDir() as cwd:
+            # A window with the title but of another kind is no running copy.
+            decoy = session.start(["xmessage", "-title", TITLE, "-geometry", "+0+0", "not the converter"],
+                                  stderr=subprocess.DEVNULL)
+            session.wait_window(TITLE)
+
+            proc, splash, seen, main, main_seen, overlap = self.watch_start(session, cwd)
+            self.assertIsNotNone(splash, "no splash was seen before the main window")
+            self.assertGreaterEqual(main_seen, 1.0, "the main window came before the splash's second")
+            self.assertEqual(overlap, [], "splash and main window were on the screen together")
+            self.assertIn("_NET_WM_WINDOW_TYPE_SPLASH", seen["type"])
+
+            # Unscaled, centred, and painted when first seen.
+            x, y, w, h = seen["geometry"]
+            self.assertEqual((w, h), (592, 401))
+            self.assertEqual((x, y), ((session.width - w) // 2, (session.height - h) // 2))
+            crop = subprocess.run(["convert", seen["shot"], "-crop", f"1x1+{x + 110}+{y + 175}", "-format",
+                                   "%[pixel:p{0,0}]", "info:"], capture_output=True, text=True).stdout
+            self.assertIn(crop.strip(), ("srgb(255,0,0)", "red"), "the splash was not painted")
+
+            # The splash has left for good, and the copy read or wrote its table.
+            self.assertEqual(windows_of(session, proc.pid), {main: TITLE})
+            self.assertTrue(os.path.exists(os.path.join(cwd, "Unit.Txt")))
+            self.assertIsNone(proc.poll())
+
+    def test_second_copy_brings_the_first_forward_and_ends(self):
+        with XSession() as session, TempDir() as first_dir, TempDir() as second_dir:
+            first = session.start_tavrin(first_dir)
+            main = session.wait_window(TITLE, pid=first.pid)
+            wait_for(lambda: not mutex_held(session.display), what="the first copy to release the lock")
+
+            for minimise in (False, True):
+                with self.subTest(minimised=minimise):
+                    cover = session.start(["xmessage", "-geometry", "900x700+0+0", "cover"],
+                                          stderr=subprocess.DEVNULL)
+                    wait_for(lambda: session.active_window() not in (None, main), timeout=10,
+                             what="another window in front")
+                    if minimise:
+                        session.xdotool("windowminimize", main)
+                        wait_for(lambda: session.is_minimised(main), timeout=10, what="minimised")
+
+                    second = session.start_tavrin(second_dir)
+                    mains_of_second = []
+                    wait_for(lambda: (mains_of_second.extend(
+                        w for w, t in windows_of(session, second.pid).items() if t == TITLE),
+                        second.poll() is not None)[1], timeout=8, interval=0.02, what="the second copy to end")
+                    self.assertEqual(second.returncode, 0)
+                    self.assertEqual(mains_of_second, [], "the second copy showed a main window")
+                    self.assertEqual(os.listdir(second_dir), [], "the second copy touched its folder")
+
+                    wait_for(lambda: session.active_window() == main and not session.is_minimised(main),
+                             timeout=10, what="the first copy in front")
+                    self.assertIsNone(first.poll())
+                    cover.terminate()
+                    cover.wait(5)
+
+    def test_two_copies_started_together_leave_one_running(self):
+        with XSession() as session, TempDir() as dir_a, TempDir() as dir_b:
+            a = session.start_tavrin(dir_a)
+            b = session.start_tavrin(dir_b)
+            wait_for(lambda: a.poll() is not None or b.poll() is not None, timeout=20, what="one copy to end")
+            ended, running, running_dir, ended_dir = (a, b, dir_b, dir_a) if a.poll() is not None else (b, a, dir_a, dir_b)
+            self.assertEqual(ended.returncode, 0)
+            session.wait_window(TITLE, pid=running.pid)
+            self.assertIsNone(running.poll())
+            self.assertEqual(len(session.windows(name=TITLE)), 1)
+            self.assertEqual(os.listdir(ended_dir), [])
+            self.assertTrue(os.path.exists(os.path.join(running_dir, "Unit.Txt")))
+
+    def test_copy_killed_while_holding_the_lock_does_not_delay_the_next(self):
+        with XSession() as session, TempDir() as dir_a, TempDir() as dir_b:
+            a = session.start_tavrin(dir_a)
+            wait_for(lambda: mutex_held(session.display), timeout=10, interval=0.01, what="the lock taken")
+            a.send_signal(signal.SIGKILL)
+            a.wait(5)
+            self.assertEqual(session.windows(name=TITLE), [])
+
+            started = time.monotonic()
+            b = session.start_tavrin(dir_b)
+            session.wait_window(TITLE, pid=b.pid, timeout=20)
+            # Waiting out a held lock would take ten seconds.
+            self.assertLess(time.monotonic() - started, 8.0)
+
+    def test_lock_held_for_ten_seconds_ends_the_copy_silently(self):
+        with XSession() as session, TempDir() as cwd:
+            # Another holder that never lets go.
+            holder = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            holder.bind(f"\0SingleInstanceProgramHMutex/{os.getuid()}/{session.display}")
+            try:
+                started = time.monotonic()
+                proc = session.start_tavrin(cwd)
+                mains = []
+                wait_for(lambda: (mains.extend(w for w, t in windows_of(session, proc.pid).items() if t == TITLE),
+                                  proc.poll() is not None)[1], timeout=30, interval=0.1, what="the copy to end")
+                self.assertGreaterEqual(time.monotonic() - started, 10.0)
+                self.assertEqual(proc.returncode, 0)
+                self.assertEqual(mains, [])
+                self.assertEqual(os.listdir(cwd), [])
+            finally:
+                holder.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
