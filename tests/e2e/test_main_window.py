@@ -1,0 +1,99 @@
+"""The real program in an empty folder: Unit.Txt is written, the window converts as keys are typed."""
+import os
+import sys
+
+try:
+    import pyatspi  # noqa: F401  (Debian's python3-pyatspi)
+except ImportError:
+    # Debian installs the accessibility bindings for its own interpreter only.
+    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != "/usr/bin/python3" \
+            and not os.environ.get("TAVRIN_E2E_REEXEC"):
+        os.environ["TAVRIN_E2E_REEXEC"] = "1"
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+    raise
+
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import wait_for  # noqa: E402
+
+UNIT_FILE_SIZE = 4776
+
+
+class Accessible:
+    """The program's controls as the accessibility bus shows them, found by name."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.get_process_id() == self.pid:
+                return app
+        return None
+
+    def find(self, role, name):
+        app = self.app()
+        if app is None:
+            return None
+        return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and a.name == name)
+
+    def findall(self, role):
+        app = self.app()
+        return [] if app is None else pyatspi.findAllDescendants(app, lambda a: a is not None
+                                                                  and a.getRoleName() == role)
+
+    def text(self, name):
+        field = self.find("text", name)
+        if field is None:
+            return None
+        text = field.queryText()
+        return text.getText(0, text.characterCount)
+
+
+class MainWindowTest(unittest.TestCase):
+    def test_converts_as_keys_are_typed(self):
+        with harness.XSession(dbus=True) as x, harness.TempDir() as folder:
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = x.env["DBUS_SESSION_BUS_ADDRESS"]
+            proc = x.start_tavrin(folder, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+            unit_file = os.path.join(folder, "Unit.Txt")
+            wait_for(lambda: os.path.exists(unit_file) and os.path.getsize(unit_file) == UNIT_FILE_SIZE,
+                     what="Unit.Txt with the built-in table")
+            first_line = "長度,公尺(m),1,0,9.99999E99,0\r\n".encode("cp950")
+            self.assertTrue(harness.read_bytes(unit_file).startswith(first_line))
+
+            window = x.wait_window("Tavrin", pid=proc.pid)
+            # 657 x 431 at 120 dpi, on a 96 dpi screen.
+            self.assertEqual(x.geometry(window)[2:], (526, 345))
+            wait_for(lambda: x.active_window() == window, what="the main window to be active")
+
+            ui = Accessible(proc.pid)
+            wait_for(lambda: ui.text("公釐(毫米mm)") == "1000", timeout=30, what="the first page's values")
+            # The tabs wrap: the fourteen of the built-in table stand in more than one row.
+            tabs = ui.findall("radio button")
+            self.assertEqual(len(tabs), 14)
+            rows = {t.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y for t in tabs}
+            self.assertGreaterEqual(len(rows), 2)
+
+            # Field 1 has the focus with its text selected: typing replaces it.
+            x.type_text("25")
+            wait_for(lambda: ui.text("公釐(毫米mm)") == "25000", what="25 m in millimetres")
+            self.assertEqual(ui.text("公尺(m)"), "25")
+            self.assertEqual(ui.text("公里(km)"), "0.025")
+            x.screenshot("main_window")
+
+            x.type_text("x0")  # x is refused (beep, back to 25), so the 0 makes 250
+            wait_for(lambda: ui.text("公釐(毫米mm)") == "250000", what="250 m in millimetres")
+
+            x.key("ctrl+Tab")
+            wait_for(lambda: ui.text("公克(g)") == "1000", what="the mass page")
+
+            # 離開 at 552, 0 (97 x 33) on the toolbar, at 96 dpi.
+            x.click(window, int(600 * 0.8), int(16 * 0.8))
+            self.assertEqual(proc.wait(timeout=20), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
