@@ -78,7 +78,8 @@ std::string RowLine(std::string_view quantity, const UnitRow& cells) {
     return line;
 }
 
-std::optional<std::size_t> FindRowLine(const LineList& table, std::string_view quantity, const UnitRow& cells) {
+std::optional<std::size_t> FindRowLine(const LineList& table, std::string_view quantity,
+                                       const UnitRow& cells) {
     const std::string wanted = RowLine(quantity, cells);
     const auto& lines = table.Lines();
     const auto found = std::find(lines.begin(), lines.end(), wanted);

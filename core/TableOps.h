@@ -28,9 +28,9 @@ enum class TableRefusal {
 enum class NameRefusal {
     None,
     Empty,
-    Comma,     // would split the line
-    Control,   // CR, LF, Ctrl-Z or another control byte: would break the file's lines
-    InUse,     // another quantity already has this name
+    Comma,   // would split the line
+    Control, // CR, LF, Ctrl-Z or another control byte: would break the file's lines
+    InUse,   // another quantity already has this name
 };
 
 // A text that becomes a field: no comma, no control byte. A unit's values go through this too,
@@ -45,7 +45,8 @@ const UnitRow& NewUnitValues();
 std::string RowLine(std::string_view quantity, const UnitRow& cells);
 
 // The first table line equal to the row line of `cells`.
-std::optional<std::size_t> FindRowLine(const LineList& table, std::string_view quantity, const UnitRow& cells);
+std::optional<std::size_t> FindRowLine(const LineList& table, std::string_view quantity,
+                                       const UnitRow& cells);
 
 // The units the grid shows for `quantity`: the length of its first run.
 std::size_t UnitCount(const LineList& table, std::string_view quantity);

@@ -37,7 +37,8 @@ namespace {
 
 const QString kAddFull =
     QStringLiteral("每個量別之單位不可超過20個，\r\n請刪除較少使用之單位後再增加新單位！");
-const QString kInsertFull = QStringLiteral("每個量別之單位不可超過20個!!\r\n請刪除較少使用之單位後再增加新單位");
+const QString kInsertFull =
+    QStringLiteral("每個量別之單位不可超過20個!!\r\n請刪除較少使用之單位後再增加新單位");
 const QString kLastUnit = QStringLiteral("只剩最後一個單位不可再刪除\r\n\r\n若要完全刪除請刪除量別!!");
 const QString kLastQuantity = QStringLiteral("只剩最後一個量別不可刪除");
 const QString kLoadDefaults = QStringLiteral("載入預設值將會改變您所輸入的設定\r\n確定要載入嗎?");
@@ -76,7 +77,9 @@ bool ExactlyCtrl(Qt::KeyboardModifiers modifiers) {
            QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // Focus that comes and goes with the window's activation (a modal box opening, another
 // program in front) leaves the control where it was; only moves inside the window count.
@@ -140,13 +143,16 @@ void SettingsPanel::createButtons() {
         ui::Place(button, l, t, w, h);
         return button;
     };
-    SButtonHelp = picture("SButtonHelp", QStringLiteral("設定說明"), QStringLiteral(":/settings_help.svg"), 360,
-                          8, 129, 33);
+    SButtonHelp = picture("SButtonHelp", QStringLiteral("設定說明"), QStringLiteral(":/settings_help.svg"),
+                          360, 8, 129, 33);
     SButtonHelp->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
-    ButtonCa = picture("ButtonCa", QStringLiteral("小算盤"), QStringLiteral(":/calculator.svg"), 360, 48, 129, 32);
+    ButtonCa =
+        picture("ButtonCa", QStringLiteral("小算盤"), QStringLiteral(":/calculator.svg"), 360, 48, 129, 32);
     ButtonCa->setFocusPolicy(Qt::StrongFocus);
-    connect(SButtonHelp, &QPushButton::clicked, this, [this] { guarded([this] { m_form.SButtonHelpClick(); }); });
-    connect(ButtonCa, &QPushButton::clicked, this, [this] { guarded([this] { m_form.ButtonCaClick(ButtonCa); }); });
+    connect(SButtonHelp, &QPushButton::clicked, this,
+            [this] { guarded([this] { m_form.SButtonHelpClick(); }); });
+    connect(ButtonCa, &QPushButton::clicked, this,
+            [this] { guarded([this] { m_form.ButtonCaClick(ButtonCa); }); });
 }
 
 QToolButton* SettingsPanel::pictureButton(QWidget* parent, const char* name, const QString& icon,
@@ -166,7 +172,9 @@ QToolButton* SettingsPanel::pictureButton(QWidget* parent, const char* name, con
     return button;
 }
 
-QString SettingsPanel::Hint(const QWidget* button) { return button->property(kHintProperty).toString(); }
+QString SettingsPanel::Hint(const QWidget* button) {
+    return button->property(kHintProperty).toString();
+}
 
 void SettingsPanel::createQuantityPanel() {
     Panel2 = new QFrame(this);
@@ -249,6 +257,7 @@ void SettingsPanel::createGrid() {
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setTabKeyNavigation(false);
     StringGrid1->setWordWrap(false);
+    StringGrid1->setTextElideMode(Qt::ElideNone); // a long number is cut at the cell's edge, not shortened
     StringGrid1->setShowGrid(true);
     StringGrid1->setFocusPolicy(Qt::StrongFocus);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -264,6 +273,7 @@ void SettingsPanel::createGrid() {
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(1);
     header->setFixedHeight(ui::Scaled(24));
+    header->setFont(StringGrid1->font());
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QStringList titles;
     for (const auto& title : tavrin::GridTitles())
@@ -335,6 +345,10 @@ void SettingsPanel::Enter() {
                               tavrin::MemoToList(m_form.Memo1), 0});
     m_form.Memo3.SetText(m_form.Memo1.Text());
     Panel2->hide();
+    // The toolbar goes away in settings mode and the panel's own top row takes its place.
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    raise();
     show();
     Panel3->show();
     FocusGrid();
@@ -392,13 +406,27 @@ void SettingsPanel::ListBox1Click() {
     });
 }
 
-void SettingsPanel::ListBox1Enter() { Panel2->show(); }
-void SettingsPanel::ListBox1Exit() { Panel2->hide(); }
-void SettingsPanel::ListBox1DblClick() { SButtonQCClick(); }
-void SettingsPanel::StringGrid1Enter() { Panel3->show(); }
-void SettingsPanel::StringGrid1Click() { Panel3->show(); }
-void SettingsPanel::StringGrid1Exit() { Panel3->hide(); }
-void SettingsPanel::StringGrid1DblClick() { SButtonChClick(); }
+void SettingsPanel::ListBox1Enter() {
+    Panel2->show();
+}
+void SettingsPanel::ListBox1Exit() {
+    Panel2->hide();
+}
+void SettingsPanel::ListBox1DblClick() {
+    SButtonQCClick();
+}
+void SettingsPanel::StringGrid1Enter() {
+    Panel3->show();
+}
+void SettingsPanel::StringGrid1Click() {
+    Panel3->show();
+}
+void SettingsPanel::StringGrid1Exit() {
+    Panel3->hide();
+}
+void SettingsPanel::StringGrid1DblClick() {
+    SButtonChClick();
+}
 
 bool SettingsPanel::StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (IsEnter(key)) {
@@ -679,7 +707,8 @@ void SettingsPanel::SButtonQAClick() {
         const auto name = askQuantityName(QStringLiteral("新增量別"), kNamePrompt, QString(), std::nullopt);
         if (!name)
             return;
-        const QString title = QStringLiteral("新增量別<<") + FromBig5(*name) + QStringLiteral(">> 增加一單位");
+        const QString title =
+            QStringLiteral("新增量別<<") + FromBig5(*name) + QStringLiteral(">> 增加一單位");
         const auto values = askUnit(title, kUnitPrompt, tavrin::NewUnitValues());
         if (!values)
             return;
@@ -696,7 +725,8 @@ void SettingsPanel::SButtonQIClick() {
         const auto name = askQuantityName(QStringLiteral("插入新量別"), kNamePrompt, QString(), std::nullopt);
         if (!name)
             return;
-        const QString title = QStringLiteral("新增量別<<") + FromBig5(*name) + QStringLiteral(">> 增加一單位");
+        const QString title =
+            QStringLiteral("新增量別<<") + FromBig5(*name) + QStringLiteral(">> 增加一單位");
         const auto values = askUnit(title, kUnitPrompt, tavrin::NewUnitValues());
         if (!values)
             return;
@@ -719,9 +749,9 @@ void SettingsPanel::SButtonQCClick() {
     guarded([this, selected] {
         const std::string old = m_quantities[static_cast<std::size_t>(selected)];
         const QString oldText = FromBig5(old);
-        const auto name = askQuantityName(QStringLiteral("量別名稱修正"),
-                                          QStringLiteral("原量別名稱為: ") + oldText + QStringLiteral("，  修正為："),
-                                          oldText, old);
+        const auto name = askQuantityName(
+            QStringLiteral("量別名稱修正"),
+            QStringLiteral("原量別名稱為: ") + oldText + QStringLiteral("，  修正為："), oldText, old);
         if (!name)
             return;
         const tavrin::ListEdit edit =

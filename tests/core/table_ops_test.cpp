@@ -45,70 +45,49 @@ TEST_P(TableEdit, GivesTheExpectedTable) {
 }
 
 const std::vector<EditCase> kEdits = {
-    {"AddGoesAfterTheFirstRun",
-     Table({"A,a,1,0,9,0", "A,b,1,0,9,0", "B,c,1,0,9,0", "A,d,1,0,9,0"}),
+    {"AddGoesAfterTheFirstRun", Table({"A,a,1,0,9,0", "A,b,1,0,9,0", "B,c,1,0,9,0", "A,d,1,0,9,0"}),
      [](LineList& t) { EXPECT_EQ(AddUnit(t, "A", kNew).row, 2u); },
      Table({"A,a,1,0,9,0", "A,b,1,0,9,0", "A,n,2,0,9,0", "B,c,1,0,9,0", "A,d,1,0,9,0"})},
-    {"AddToTheLastRunAppends",
-     Table({"A,a,1,0,9,0", "B,c,1,0,9,0"}),
-     [](LineList& t) { AddUnit(t, "B", kNew); },
-     Table({"A,a,1,0,9,0", "B,c,1,0,9,0", "B,n,2,0,9,0"})},
-    {"AddToAQuantityWithoutLinesAppends",
-     Table({"A,a,1,0,9,0"}),
-     [](LineList& t) { AddUnit(t, "Z", kNew); },
+    {"AddToTheLastRunAppends", Table({"A,a,1,0,9,0", "B,c,1,0,9,0"}),
+     [](LineList& t) { AddUnit(t, "B", kNew); }, Table({"A,a,1,0,9,0", "B,c,1,0,9,0", "B,n,2,0,9,0"})},
+    {"AddToAQuantityWithoutLinesAppends", Table({"A,a,1,0,9,0"}), [](LineList& t) { AddUnit(t, "Z", kNew); },
      Table({"A,a,1,0,9,0", "Z,n,2,0,9,0"})},
-    {"InsertAtTheFirstRowPutsItFirst",
-     Table({"B,c,1,0,9,0", "A,a,1,0,9,0", "A,b,1,0,9,0"}),
+    {"InsertAtTheFirstRowPutsItFirst", Table({"B,c,1,0,9,0", "A,a,1,0,9,0", "A,b,1,0,9,0"}),
      [](LineList& t) { EXPECT_EQ(InsertUnit(t, "A", Cells("A,a,1,0,9,0"), kNew).row, 0u); },
      Table({"B,c,1,0,9,0", "A,n,2,0,9,0", "A,a,1,0,9,0", "A,b,1,0,9,0"})},
-    {"InsertAtAnIdenticalRowActsOnTheFirst",
-     Table({"A,a,1,0,9,0", "A,x,1,0,9,0", "A,x,1,0,9,0"}),
+    {"InsertAtAnIdenticalRowActsOnTheFirst", Table({"A,a,1,0,9,0", "A,x,1,0,9,0", "A,x,1,0,9,0"}),
      [](LineList& t) { EXPECT_EQ(InsertUnit(t, "A", Cells("A,x,1,0,9,0"), kNew).row, 1u); },
      Table({"A,a,1,0,9,0", "A,n,2,0,9,0", "A,x,1,0,9,0", "A,x,1,0,9,0"})},
-    {"ChangeAnIdenticalRowActsOnTheFirst",
-     Table({"A,x,1,0,9,0", "A,x,1,0,9,0"}),
+    {"ChangeAnIdenticalRowActsOnTheFirst", Table({"A,x,1,0,9,0", "A,x,1,0,9,0"}),
      [](LineList& t) { EXPECT_EQ(ChangeUnit(t, "A", Cells("A,x,1,0,9,0"), kNew).row, 0u); },
      Table({"A,n,2,0,9,0", "A,x,1,0,9,0"})},
-    {"ALineWithAnExtraFieldIsFoundByItsRowLine",
-     Table({"A,b,1,0,9,0", "A,a,1,0,9,0,7"}),
+    {"ALineWithAnExtraFieldIsFoundByItsRowLine", Table({"A,b,1,0,9,0", "A,a,1,0,9,0,7"}),
      [](LineList& t) { EXPECT_EQ(ChangeUnit(t, "A", Cells("A,a,1,0,9,0,7"), kNew).row, 1u); },
      Table({"A,b,1,0,9,0", "A,n,2,0,9,0"})},
     {"RemoveAnIdenticalRowActsOnTheFirst",
      Table({"A,x,1,0,9,0", "A,y,1,0,9,0", "B,x,1,0,9,0", "A,x,1,0,9,0"}),
      [](LineList& t) { RemoveUnit(t, "A", Cells("A,x,1,0,9,0"), 0); },
      Table({"A,y,1,0,9,0", "B,x,1,0,9,0", "A,x,1,0,9,0"})},
-    {"AddQuantityAppends",
-     Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}),
-     [](LineList& t) { AddQuantity(t, "N", kNew); },
-     Table({"A,a,1,0,9,0", "B,b,1,0,9,0", "N,n,2,0,9,0"})},
-    {"InsertQuantityBeforeTheFirstEntryPutsItFirst",
-     Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}),
+    {"AddQuantityAppends", Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}),
+     [](LineList& t) { AddQuantity(t, "N", kNew); }, Table({"A,a,1,0,9,0", "B,b,1,0,9,0", "N,n,2,0,9,0"})},
+    {"InsertQuantityBeforeTheFirstEntryPutsItFirst", Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}),
      [](LineList& t) { InsertQuantity(t, "N", "A", kNew); },
      Table({"N,n,2,0,9,0", "A,a,1,0,9,0", "B,b,1,0,9,0"})},
-    {"InsertQuantityGoesBeforeTheFirstRunOfTheEntry",
-     Table({"A,a,1,0,9,0", "B,b,1,0,9,0", "A,c,1,0,9,0"}),
+    {"InsertQuantityGoesBeforeTheFirstRunOfTheEntry", Table({"A,a,1,0,9,0", "B,b,1,0,9,0", "A,c,1,0,9,0"}),
      [](LineList& t) { InsertQuantity(t, "N", "A", kNew); },
      Table({"N,n,2,0,9,0", "A,a,1,0,9,0", "B,b,1,0,9,0", "A,c,1,0,9,0"})},
-    {"InsertQuantityBeforeNothingAppends",
-     Table({"A,a,1,0,9,0"}),
-     [](LineList& t) { InsertQuantity(t, "N", std::nullopt, kNew); },
-     Table({"A,a,1,0,9,0", "N,n,2,0,9,0"})},
-    {"RenameReachesEveryRun",
-     Table({"A,a,1,0,9,0", "B,b,1,0,9,0", "A,c,1,0,9,0", "AA,d,1,0,9,0"}),
+    {"InsertQuantityBeforeNothingAppends", Table({"A,a,1,0,9,0"}),
+     [](LineList& t) { InsertQuantity(t, "N", std::nullopt, kNew); }, Table({"A,a,1,0,9,0", "N,n,2,0,9,0"})},
+    {"RenameReachesEveryRun", Table({"A,a,1,0,9,0", "B,b,1,0,9,0", "A,c,1,0,9,0", "AA,d,1,0,9,0"}),
      [](LineList& t) { RenameQuantity(t, "A", "N", 0); },
      Table({"N,a,1,0,9,0", "B,b,1,0,9,0", "N,c,1,0,9,0", "AA,d,1,0,9,0"})},
-    {"RenameToItsOwnNameChangesNothing",
-     Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}),
-     [](LineList& t) { RenameQuantity(t, "A", "A", 0); },
-     Table({"A,a,1,0,9,0", "B,b,1,0,9,0"})},
-    {"RenameTheEmptyQuantityKeepsWhatTheGridShowed",
-     Table({"A,a,1,0,9,0", ",b,1,0,9,0", "no comma"}),
-     [](LineList& t) { RenameQuantity(t, "", "N", 1); },
-     Table({"A,a,1,0,9,0", "N,b,1,0,9,0", "N,no comma"})},
+    {"RenameToItsOwnNameChangesNothing", Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}),
+     [](LineList& t) { RenameQuantity(t, "A", "A", 0); }, Table({"A,a,1,0,9,0", "B,b,1,0,9,0"})},
+    {"RenameTheEmptyQuantityKeepsWhatTheGridShowed", Table({"A,a,1,0,9,0", ",b,1,0,9,0", "no comma"}),
+     [](LineList& t) { RenameQuantity(t, "", "N", 1); }, Table({"A,a,1,0,9,0", "N,b,1,0,9,0", "N,no comma"})},
     {"RemoveQuantityInTwoRunsRemovesBoth",
      Table({"A,a,1,0,9,0", "B,b,1,0,9,0", "A,c,1,0,9,0", "A,d,1,0,9,0", "C,e,1,0,9,0"}),
-     [](LineList& t) { RemoveQuantity(t, "A"); },
-     Table({"B,b,1,0,9,0", "C,e,1,0,9,0"})},
+     [](LineList& t) { RemoveQuantity(t, "A"); }, Table({"B,b,1,0,9,0", "C,e,1,0,9,0"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ops, TableEdit, testing::ValuesIn(kEdits),
@@ -165,9 +144,14 @@ const std::vector<RefusalCase> kRefusals = {
     {"RemoveAShortLine", Table({"A,a,1", "A,b,1,0,9,0"}),
      [](LineList& t) { return RemoveUnit(t, "A", Cells("A,a,1"), 0).refusal; }, TableRefusal::RowLineMissing},
     {"ACommaInAValue", Table({"A,a,1,0,9,0"}),
-     [](LineList& t) { return AddUnit(t, "A", {"n", "1,5", "0", "9", "0"}).refusal; }, TableRefusal::BadText},
+     [](LineList& t) {
+         return AddUnit(t, "A", {"n", "1,5", "0", "9", "0"}).refusal;
+     },
+     TableRefusal::BadText},
     {"ACarriageReturnInAName", Table({"A,a,1,0,9,0"}),
-     [](LineList& t) { return ChangeUnit(t, "A", Cells("A,a,1,0,9,0"), {"a\rb", "1", "0", "9", "0"}).refusal; },
+     [](LineList& t) {
+         return ChangeUnit(t, "A", Cells("A,a,1,0,9,0"), {"a\rb", "1", "0", "9", "0"}).refusal;
+     },
      TableRefusal::BadText},
 };
 
@@ -183,17 +167,18 @@ TEST(QuantityName, RefusedNamesNeverReachTheTable) {
         NameRefusal expected;
     };
     const Case cases[] = {
-        {"", NameRefusal::Empty},        {"N,M", NameRefusal::Comma},     {"N\r\nM", NameRefusal::Control},
-        {"N\x1aM", NameRefusal::Control}, {"B", NameRefusal::InUse},       {"A ", NameRefusal::None},
+        {"", NameRefusal::Empty},         {"N,M", NameRefusal::Comma}, {"N\r\nM", NameRefusal::Control},
+        {"N\x1aM", NameRefusal::Control}, {"B", NameRefusal::InUse},   {"A ", NameRefusal::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CheckQuantityName(start, c.name), c.expected);
         if (c.expected == NameRefusal::None)
             continue;
-        for (const auto& op : {+[](LineList& t, const std::string& n) { return AddQuantity(t, n, kNew); },
-                               +[](LineList& t, const std::string& n) { return InsertQuantity(t, n, "B", kNew); },
-                               +[](LineList& t, const std::string& n) { return RenameQuantity(t, "A", n, 0); }}) {
+        for (const auto& op :
+             {+[](LineList&t, const std::string&n) { return AddQuantity(t, n, kNew); },
+              +[](LineList&t, const std::string&n) { return InsertQuantity(t, n, "B", kNew); },
+              +[](LineList&t, const std::string&n) { return RenameQuantity(t, "A", n, 0); }}) {
             LineList table = start;
             EXPECT_EQ(op(table, c.name).name, c.expected);
             EXPECT_EQ(table.Text(), start.Text());

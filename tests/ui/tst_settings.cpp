@@ -1,0 +1,620 @@
+#include "ConversionPage.h"
+#include "EntryField.h"
+#include "PageControl.h"
+#include "SettingsPanel.h"
+#include "TestSupport.h"
+#include "TranUnit.h"
+#include "UnitData.h"
+#include "tavrin_core.h"
+
+#include "Big5.h"
+#include "Looks.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <array>
+#include <deque>
+#include <memory>
+
+using tavrin::test::DialogRecorder;
+using tavrin::test::TempWorkDir;
+using UnitTexts = std::array<QString, 5>;
+
+namespace {
+
+std::string Big5(const QString& text) {
+    return *tavrin::platform::ToBig5(text);
+}
+
+std::string Table(const QStringList& lines) {
+    std::string text;
+    for (const QString& line : lines)
+        text += Big5(line) + "\r\n";
+    return text;
+}
+
+QString Text(const std::string& big5) {
+    return tavrin::platform::FromBig5(big5);
+}
+
+const QString kAddFull =
+    QStringLiteral("每個量別之單位不可超過20個，\r\n請刪除較少使用之單位後再增加新單位！");
+const QString kInsertFull =
+    QStringLiteral("每個量別之單位不可超過20個!!\r\n請刪除較少使用之單位後再增加新單位");
+const QString kLastUnit = QStringLiteral("只剩最後一個單位不可再刪除\r\n\r\n若要完全刪除請刪除量別!!");
+const QString kLastQuantity = QStringLiteral("只剩最後一個量別不可刪除");
+const QString kLoadDefaults = QStringLiteral("載入預設值將會改變您所輸入的設定\r\n確定要載入嗎?");
+const UnitTexts kNewUnit = {"", "1", "0", "9.99999E99", "0"};
+
+// Answers the unit editor from a script; once the answers run out it refuses.
+struct UnitQueries {
+    struct Query {
+        QString title, prompt;
+        UnitTexts start;
+    };
+    UnitQueries() {
+        tavrin::ui::SetUnitDataQueryHook([this](const QString& title, const QString& prompt,
+                                                const UnitTexts& start) -> std::optional<UnitTexts> {
+            asked.push_back({title, prompt, start});
+            if (answers.empty())
+                return std::nullopt;
+            auto answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~UnitQueries() { tavrin::ui::SetUnitDataQueryHook({}); }
+    UnitQueries(const UnitQueries&) = delete;
+    UnitQueries& operator=(const UnitQueries&) = delete;
+
+    std::vector<Query> asked;
+    std::deque<std::optional<UnitTexts>> answers;
+};
+
+// A quantity "B" with `count` units after one unit of "A".
+std::string TableWithUnits(int count) {
+    QStringList lines{"A,a,1,0,9,0"};
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("B,u%1,%1,0,9E9,0").arg(i);
+    return Table(lines);
+}
+
+struct Fixture {
+    explicit Fixture(const std::optional<std::string>& unitFile = std::nullopt) {
+        if (unitFile)
+            dir.write(QStringLiteral("Unit.Txt"), *unitFile);
+        form = std::make_unique<TForm1>();
+        form3 = std::make_unique<TForm3>(form.get());
+        form->Form3 = form3.get();
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qFatal("the main window did not become active");
+    }
+
+    SettingsPanel* panel() const { return form->Panel1; }
+    QListWidget* list() const { return panel()->ListBox1; }
+    QTableWidget* grid() const { return panel()->StringGrid1; }
+    tavrin::ui::PageControl* pages() const { return form->PageControl1; }
+
+    void enter() const {
+        QTest::mouseClick(form->ButtonSet, Qt::LeftButton);
+        QVERIFY(panel()->isVisible());
+    }
+    void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        QTest::keyPress(target, key, modifiers);
+    }
+    void click(QToolButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
+    void selectQuantity(int row) const {
+        list()->setFocus();
+        list()->setCurrentRow(row);
+    }
+    QStringList gridColumn(int column) const {
+        QStringList cells;
+        for (int r = 0; r < grid()->rowCount(); ++r)
+            cells << grid()->item(r, column)->text();
+        return cells;
+    }
+    QStringList listEntries() const {
+        QStringList entries;
+        for (int r = 0; r < list()->count(); ++r)
+            entries << list()->item(r)->text();
+        return entries;
+    }
+    QStringList memo1() const {
+        QStringList lines;
+        for (const auto& line : form->Memo1.Lines())
+            lines << Text(line);
+        return lines;
+    }
+    std::string file() const { return dir.read(QStringLiteral("Unit.Txt")); }
+
+    TempWorkDir dir;
+    DialogRecorder boxes;
+    UnitQueries units;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm3> form3;
+};
+
+} // namespace
+
+class TestSettings final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { tavrin::ui::RegisterFontSubstitutions(); }
+
+    void enteringShowsTheFirstQuantityWithTheGridFocused() {
+        Fixture f;
+        f.enter();
+        QVERIFY(!f.form->Panel4->isVisible());
+        QVERIFY(!f.pages()->isVisible());
+        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("長度"));
+        QCOMPARE(f.list()->count(), 14);
+        QCOMPARE(f.list()->currentRow(), 0);
+        QCOMPARE(f.grid()->rowCount(), 10);
+        QCOMPARE(f.grid()->currentRow(), 0);
+        QCOMPARE(f.grid()->item(0, 0)->text(), QStringLiteral("公尺(m)"));
+        QCOMPARE(f.grid()->horizontalHeaderItem(4)->text(), QStringLiteral("極小值"));
+        QCOMPARE(f.grid()->columnWidth(0), tavrin::ui::Scaled(130));
+        QCOMPARE(f.grid()->columnWidth(1), tavrin::ui::Scaled(100));
+        QCOMPARE(f.form->Memo3.Text(), f.form->Memo1.Text());
+        QCOMPARE(QApplication::focusWidget(), f.grid());
+        QVERIFY(f.panel()->Panel3->isVisible());
+        QVERIFY(!f.panel()->Panel2->isVisible());
+        // The buttons never take the grid's state away: no in-place editing, no header selection.
+        QCOMPARE(f.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!f.grid()->horizontalHeader()->sectionsClickable());
+    }
+
+    void captionsHintsAndAccessibleNames() {
+        Fixture f;
+        struct Case {
+            QToolButton* button;
+            QString base, reminder;
+        };
+        const QString r1 = QStringLiteral("\r\n=按\"Ctr+Return\"鍵"),
+                      r2 = QStringLiteral("\r\n=按\"Insert\"鍵"),
+                      r3 = QStringLiteral("\r\n=按\"Return\"鍵,或\r\n=雙擊滑鼠"),
+                      r4 = QStringLiteral("\r\n=按\"Delete\"鍵");
+        SettingsPanel* p = f.panel();
+        const Case cases[] = {
+            {p->SButtonAd, "加入一個單位", r1}, {p->SButtonIs, "插入一個單位", r2},
+            {p->SButtonCh, "修正單位設定", r3}, {p->SButtonDl, "移除一個單位", r4},
+            {p->SButtonQA, "增加量別", r1},     {p->SButtonQI, "插入量別", r2},
+            {p->SButtonQC, "修正量別名稱", r3}, {p->SButtonQD, "移除量別", r4},
+        };
+        for (const Case& c : cases) {
+            QCOMPARE(SettingsPanel::Hint(c.button), c.base + c.reminder);
+            QCOMPARE(c.button->accessibleName(), c.base);
+            QCOMPARE(c.button->toolTip(), QString(c.base + c.reminder).replace("\r\n", "\n"));
+            QCOMPARE(c.button->focusPolicy(), Qt::NoFocus);
+        }
+        const std::pair<QAbstractButton*, QString> captions[] = {{p->SButtonSure, "確 定"},
+                                                                 {p->SButtonAbrt, "取 消"},
+                                                                 {p->SButtonDef, "載入預設值"},
+                                                                 {p->SButtonHelp, "設定說明"},
+                                                                 {p->ButtonCa, "小算盤"}};
+        for (const auto& [button, caption] : captions) {
+            QCOMPARE(button->text(), caption);
+            QCOMPARE(button->accessibleName(), caption);
+        }
+        QCOMPARE(p->ButtonCa->objectName(), QStringLiteral("ButtonCa"));
+        for (QAbstractButton* flat :
+             {static_cast<QAbstractButton*>(p->SButtonSure), static_cast<QAbstractButton*>(p->SButtonAbrt),
+              static_cast<QAbstractButton*>(p->SButtonDef)})
+            QCOMPARE(flat->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!(p->SButtonHelp->focusPolicy() & Qt::TabFocus));
+    }
+
+    void focusShowsTheMatchingButtonsAndTabWalksListGridCalculator() {
+        Fixture f;
+        f.enter();
+        QTest::keyClick(f.grid(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.panel()->ButtonCa);
+        QVERIFY(!f.panel()->Panel2->isVisible());
+        QVERIFY(!f.panel()->Panel3->isVisible());
+        QTest::keyClick(f.panel()->ButtonCa, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.list());
+        QVERIFY(f.panel()->Panel2->isVisible());
+        QVERIFY(!f.panel()->Panel3->isVisible());
+        // A flat button leaves the focus where it was.
+        f.click(f.panel()->SButtonDef);
+        QCOMPARE(QApplication::focusWidget(), f.list());
+        QTest::keyClick(f.list(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.grid());
+        QVERIFY(f.panel()->Panel3->isVisible());
+        QVERIFY(!f.panel()->Panel2->isVisible());
+    }
+
+    void keysActWhenTheyGoDown_data() {
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("asked"); // the first box or unit editor the operation opens
+        const QString add = QStringLiteral("unit:<<長度>> 增加一單位");
+        const QString change = QStringLiteral("unit:<<長度：公尺(m)>> 設定修正");
+        QTest::newRow("grid Ctrl+Enter adds")
+            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << add;
+        QTest::newRow("grid Ctrl+keypad Enter adds")
+            << false << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier)
+            << add;
+        QTest::newRow("grid Enter changes")
+            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers() << change;
+        QTest::newRow("grid Ctrl+Shift+Enter changes")
+            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
+            << change;
+        QTest::newRow("grid Ctrl+Alt+Enter changes")
+            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)
+            << change;
+        QTest::newRow("grid Insert inserts")
+            << false << int(Qt::Key_Insert) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+            << QStringLiteral("unit:<<長度>> 插入一單位");
+        QTest::newRow("grid Delete removes")
+            << false << int(Qt::Key_Delete) << Qt::KeyboardModifiers(Qt::ControlModifier)
+            << QStringLiteral("confirm:確定要刪除<<長度：公尺(m)>> ?");
+        QTest::newRow("list Ctrl+Enter adds")
+            << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier)
+            << QStringLiteral("text:新增量別");
+        QTest::newRow("list Ctrl+Shift+Enter renames")
+            << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
+            << QStringLiteral("text:量別名稱修正");
+        QTest::newRow("list Enter renames")
+            << true << int(Qt::Key_Return) << Qt::KeyboardModifiers() << QStringLiteral("text:量別名稱修正");
+        QTest::newRow("list Insert inserts")
+            << true << int(Qt::Key_Insert) << Qt::KeyboardModifiers() << QStringLiteral("text:插入新量別");
+        QTest::newRow("list Delete removes") << true << int(Qt::Key_Delete) << Qt::KeyboardModifiers()
+                                             << QStringLiteral("confirm:確定要刪除<<長度>> 整個量別？");
+    }
+
+    void keysActWhenTheyGoDown() {
+        QFETCH(bool, inList);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, asked);
+        Fixture f;
+        f.enter();
+        f.boxes.confirmAnswers = {false};
+        QWidget* target = inList ? static_cast<QWidget*>(f.list()) : f.grid();
+        target->setFocus();
+        f.press(target, static_cast<Qt::Key>(key), modifiers);
+        QStringList seen;
+        for (const auto& q : f.units.asked)
+            seen << QStringLiteral("unit:") + q.title;
+        for (const auto& q : f.boxes.queries)
+            seen << QStringLiteral("text:") + q.title;
+        for (const auto& c : f.boxes.confirmations)
+            seen << QStringLiteral("confirm:") + c;
+        QCOMPARE(seen, QStringList{asked});
+        QCOMPARE(f.form->Memo1.Text(), f.form->Memo3.Text()); // refused or answered No: nothing changed
+    }
+
+    void addingUnitsRepeatsUntilTwenty() {
+        Fixture f(TableWithUnits(18));
+        f.enter();
+        f.selectQuantity(1);
+        QCOMPARE(f.grid()->rowCount(), 18);
+        f.grid()->setFocus();
+        f.units.answers = {UnitTexts{"x1", "2", "0", "9", "0"}, UnitTexts{"x2", "3", "0", "9", "0"},
+                           UnitTexts{"never", "4", "0", "9", "0"}};
+        f.click(f.panel()->SButtonAd);
+        QCOMPARE(f.units.asked.size(), size_t(2)); // 18 -> 20, then no third dialog
+        QCOMPARE(f.units.asked[0].title, QStringLiteral("<<B>> 增加一單位"));
+        QCOMPARE(f.units.asked[0].prompt, QStringLiteral("請輸入各項設定"));
+        QCOMPARE(f.units.asked[1].start, kNewUnit);
+        QVERIFY(f.boxes.messages.isEmpty());
+        QCOMPARE(f.grid()->rowCount(), 20);
+        QCOMPARE(f.grid()->currentRow(), 19);
+        QCOMPARE(f.memo1().mid(19), (QStringList{"B,x1,2,0,9,0", "B,x2,3,0,9,0"}));
+
+        f.click(f.panel()->SButtonAd);
+        QCOMPARE(f.boxes.messages, QStringList{kAddFull});
+        QCOMPARE(f.units.asked.size(), size_t(2));
+        f.click(f.panel()->SButtonIs);
+        QCOMPARE(f.boxes.messages, (QStringList{kAddFull, kInsertFull}));
+        QCOMPARE(f.units.asked.size(), size_t(2));
+    }
+
+    void lastUnitAndLastQuantityAreRefused() {
+        Fixture f(Table({"A,a,1,0,9,0"}));
+        f.enter();
+        f.press(f.grid(), Qt::Key_Delete);
+        f.selectQuantity(0);
+        f.press(f.list(), Qt::Key_Delete);
+        QCOMPARE(f.boxes.messages, (QStringList{kLastUnit, kLastQuantity}));
+        QVERIFY(f.boxes.confirmations.isEmpty());
+        QCOMPARE(f.memo1(), QStringList{"A,a,1,0,9,0"});
+    }
+
+    void unitOperationsKeepGridAndTableInStep() {
+        Fixture f(Table({"A,a,1,0,9,0", "B,b1,1,0,9,0", "B,b2,2,0,9,0", "B,b3,3,0,9,0"}));
+        f.enter();
+        f.selectQuantity(1);
+        f.grid()->setFocus();
+
+        // Insert at the first row: first in the grid and in the table, and stays current.
+        f.units.answers = {UnitTexts{"n", "5", "0", "9", "0"}};
+        f.press(f.grid(), Qt::Key_Insert);
+        QCOMPARE(f.gridColumn(0), (QStringList{"n", "b1", "b2", "b3"}));
+        QCOMPARE(f.grid()->currentRow(), 0);
+        QCOMPARE(f.memo1()[1], QStringLiteral("B,n,5,0,9,0"));
+
+        // A double-click changes the unit under the mouse, starting from its cells.
+        const QRect cell = f.grid()->visualRect(f.grid()->model()->index(2, 1));
+        f.units.answers = {UnitTexts{"b2", "2.5", "1", "9", "-1"}};
+        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(f.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseRelease(f.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(f.units.asked.back().title, QStringLiteral("<<B：b2>> 設定修正"));
+        QCOMPARE(f.units.asked.back().prompt, QStringLiteral("請更正各項設定"));
+        QCOMPARE(f.units.asked.back().start, (UnitTexts{"b2", "2", "0", "9", "0"}));
+        QCOMPARE(f.memo1()[3], QStringLiteral("B,b2,2.5,1,9,-1"));
+        QCOMPARE(f.grid()->item(2, 1)->text(), QStringLiteral("2.5"));
+        QCOMPARE(f.grid()->currentRow(), 2);
+
+        // Removing the last row makes the new last row current; answering No removes nothing.
+        f.grid()->setCurrentCell(3, 0);
+        f.boxes.confirmAnswers = {false, true};
+        f.click(f.panel()->SButtonDl);
+        QCOMPARE(f.grid()->rowCount(), 4);
+        f.click(f.panel()->SButtonDl);
+        QCOMPARE(f.boxes.confirmations.back(), QStringLiteral("確定要刪除<<B：b3>> ?"));
+        QCOMPARE(f.gridColumn(0), (QStringList{"n", "b1", "b2"}));
+        QCOMPARE(f.grid()->currentRow(), 2);
+        QCOMPARE(f.memo1().size(), 4);
+    }
+
+    void aShortLineFromAnEditedFileIsLeftAlone() {
+        Fixture f(Table({"A,a,1,0,9,0", "A,short,1"}));
+        f.enter();
+        f.grid()->setCurrentCell(1, 0);
+        QCOMPARE(f.grid()->item(1, 4)->text(), QStringLiteral("1"));
+        f.units.answers = {UnitTexts{"x", "1", "0", "9", "0"}};
+        f.press(f.grid(), Qt::Key_Return);
+        f.press(f.grid(), Qt::Key_Insert);
+        f.press(f.grid(), Qt::Key_Delete);
+        QCOMPARE(f.boxes.messages.size(), 3);
+        QVERIFY(f.boxes.messages[0].contains(QStringLiteral("Unit.Txt")));
+        QVERIFY(f.units.asked.empty());
+        QCOMPARE(f.memo1(), (QStringList{"A,a,1,0,9,0", "A,short,1"}));
+    }
+
+    void quantityOperations() {
+        Fixture f(Table({"A,a,1,0,9,0", "B,b,1,0,9,0", "A,a2,1,0,9,0"}));
+        f.enter();
+        QCOMPARE(f.listEntries(), (QStringList{"A", "B", "A"}));
+
+        // Add: last in the list and the table, whichever quantity was current; the grid gets the focus.
+        f.selectQuantity(1);
+        f.boxes.queryAnswers = {QStringLiteral("長度")};
+        f.units.answers = {UnitTexts{"m", "1", "0", "9", "0"}};
+        f.click(f.panel()->SButtonQA);
+        QCOMPARE(f.boxes.queries.back().title, QStringLiteral("新增量別"));
+        QCOMPARE(f.boxes.queries.back().prompt, QStringLiteral("請輸入量別名稱"));
+        QCOMPARE(f.boxes.queries.back().initial, QString());
+        QCOMPARE(f.units.asked.back().title, QStringLiteral("新增量別<<長度>> 增加一單位"));
+        QCOMPARE(f.listEntries(), (QStringList{"A", "B", "A", "長度"}));
+        QCOMPARE(f.list()->currentRow(), 3);
+        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("長度"));
+        QCOMPARE(f.gridColumn(0), QStringList{"m"});
+        QCOMPARE(f.memo1().back(), QStringLiteral("長度,m,1,0,9,0"));
+        QCOMPARE(QApplication::focusWidget(), f.grid());
+
+        // Insert before the first entry: first in the table.
+        f.selectQuantity(0);
+        f.boxes.queryAnswers = {QStringLiteral("N")};
+        f.units.answers = {UnitTexts{"n", "1", "0", "9", "0"}};
+        f.press(f.list(), Qt::Key_Insert);
+        QCOMPARE(f.memo1().front(), QStringLiteral("N,n,1,0,9,0"));
+        QCOMPARE(f.listEntries(), (QStringList{"N", "A", "B", "A", "長度"}));
+        QCOMPARE(f.list()->currentRow(), 0);
+
+        // Rename (a double-click on the entry) reaches both runs of A; the list keeps the focus.
+        f.selectQuantity(3);
+        f.grid()->setFocus();
+        const QPoint entry = f.list()->visualItemRect(f.list()->item(1)).center();
+        f.boxes.queryAnswers = {QStringLiteral("K")};
+        QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, entry);
+        QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, entry);
+        QTest::mouseRelease(f.list()->viewport(), Qt::LeftButton, {}, entry);
+        QCOMPARE(f.boxes.queries.back().title, QStringLiteral("量別名稱修正"));
+        QCOMPARE(f.boxes.queries.back().prompt, QStringLiteral("原量別名稱為: A，  修正為："));
+        QCOMPARE(f.boxes.queries.back().initial, QStringLiteral("A"));
+        QCOMPARE(f.memo1(), (QStringList{"N,n,1,0,9,0", "K,a,1,0,9,0", "B,b,1,0,9,0", "K,a2,1,0,9,0",
+                                         "長度,m,1,0,9,0"}));
+        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("K"));
+        QCOMPARE(f.list()->currentRow(), 1);
+        QCOMPARE(QApplication::focusWidget(), f.list());
+
+        // Renaming to its own name changes nothing.
+        const std::string before = f.form->Memo1.Text();
+        f.boxes.queryAnswers = {QStringLiteral("K")};
+        f.press(f.list(), Qt::Key_Return);
+        QCOMPARE(f.form->Memo1.Text(), before);
+        QVERIFY(f.boxes.messages.isEmpty());
+
+        // Remove: every line of K; the first entry becomes current and the grid has the focus.
+        f.boxes.confirmAnswers = {true};
+        f.press(f.list(), Qt::Key_Delete);
+        QCOMPARE(f.boxes.confirmations.back(), QStringLiteral("確定要刪除<<K>> 整個量別？"));
+        QCOMPARE(f.memo1(), (QStringList{"N,n,1,0,9,0", "B,b,1,0,9,0", "長度,m,1,0,9,0"}));
+        QCOMPARE(f.list()->currentRow(), 0);
+        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("N"));
+        QCOMPARE(QApplication::focusWidget(), f.grid());
+    }
+
+    void badQuantityNamesAreRefusedAndAskedAgain() {
+        Fixture f(Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}));
+        f.enter();
+        // Comma, empty, in use and a character Big5 cannot hold; then cancel.
+        f.boxes.queryAnswers = {QStringLiteral("X,Y"), QString(), QStringLiteral("B"), QStringLiteral("x😀")};
+        f.click(f.panel()->SButtonQA);
+        QCOMPARE(f.boxes.messages.size(), 4);
+        QVERIFY(f.boxes.messages[0].contains(QStringLiteral("逗號")));
+        QVERIFY(f.boxes.messages[1].contains(QStringLiteral("空白")));
+        QVERIFY(f.boxes.messages[2].contains(QStringLiteral("「B」已經存在")));
+        QVERIFY(f.boxes.messages[3].contains(QStringLiteral("😀")));
+        QCOMPARE(f.boxes.queries.size(), size_t(5));
+        QCOMPARE(f.boxes.queries[1].initial, QStringLiteral("X,Y")); // asked again with what was typed
+        QVERIFY(f.units.asked.empty());
+        QCOMPARE(f.memo1(), (QStringList{"A,a,1,0,9,0", "B,b,1,0,9,0"}));
+
+        // Renaming A to B is refused too.
+        f.boxes.clear();
+        f.selectQuantity(0);
+        f.boxes.queryAnswers = {QStringLiteral("B")};
+        f.click(f.panel()->SButtonQC);
+        QCOMPARE(f.boxes.messages.size(), 1);
+        QCOMPARE(f.memo1(), (QStringList{"A,a,1,0,9,0", "B,b,1,0,9,0"}));
+    }
+
+    void aCommaInAUnitTextIsRefusedAndAskedAgain() {
+        Fixture f(Table({"A,a,1,0,9,0"}));
+        f.enter();
+        f.units.answers = {UnitTexts{"x,y", "1", "0", "9", "0"}, UnitTexts{"xy", "1", "0", "9", "0"}};
+        f.click(f.panel()->SButtonAd);
+        QCOMPARE(f.boxes.messages.size(), 1);
+        QCOMPARE(f.units.asked[1].start, (UnitTexts{"x,y", "1", "0", "9", "0"}));
+        QCOMPARE(f.memo1(), (QStringList{"A,a,1,0,9,0", "A,xy,1,0,9,0"}));
+    }
+
+    void okWithoutChangesKeepsThePagesAndTheFile() {
+        Fixture f;
+        f.pages()->setCurrentIndex(2);
+        f.form->PageControl1Change(f.pages());
+        tavrin::ui::ConversionPage* page = f.pages()->currentPage();
+        f.form->FEdit(3)->setFocus();
+        QTest::keyClicks(f.form->FEdit(3), QStringLiteral("5"));
+        f.enter(); // the field's exit step remembers unit 3
+        QCOMPARE(page->Tag, 3);
+        const QString remembered = page->Hint;
+
+        // Adding and removing a unit leaves the text equal: nothing is written.
+        QFile::remove(f.dir.filePath(QStringLiteral("Unit.Txt")));
+        f.units.answers = {UnitTexts{"tmp", "1", "0", "9", "0"}};
+        f.press(f.grid(), Qt::Key_Return, Qt::ControlModifier);
+        f.press(f.grid(), Qt::Key_Delete);
+        f.click(f.panel()->SButtonSure);
+        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("Unit.Txt"))));
+        QVERIFY(!f.panel()->isVisible());
+        QVERIFY(f.pages()->isVisible() && f.form->Panel4->isVisible());
+        QCOMPARE(f.pages()->currentPage(), page);
+        QCOMPARE(page->Tag, 3);
+        QCOMPARE(page->Hint, remembered);
+    }
+
+    void okWithChangesWritesTheFileAndRebuildsThePages() {
+        Fixture f;
+        f.pages()->setCurrentIndex(2);
+        f.form->PageControl1Change(f.pages());
+        f.enter();
+        f.units.answers = {UnitTexts{"公尺(m)", "1", "0", "1E10", "0"}};
+        f.press(f.grid(), Qt::Key_Return);
+        f.click(f.panel()->SButtonSure);
+        QVERIFY(!f.panel()->isVisible());
+        const std::string file = f.file();
+        QCOMPARE(file, f.form->Memo1.Text());
+        QVERIFY(file.find(Big5(QStringLiteral("長度,公尺(m),1,0,1E10,0\r\n"))) == 0);
+        QCOMPARE(f.pages()->currentIndex(), 0);
+        for (int i = 0; i < f.pages()->count(); ++i)
+            QCOMPARE(f.pages()->page(i)->Tag, 1);
+    }
+
+    void cancelRestoresTheSavedCopy() {
+        Fixture f;
+        const std::string entered = f.form->Memo1.Text();
+        f.enter();
+        f.boxes.confirmAnswers = {true};
+        f.selectQuantity(3);
+        f.press(f.list(), Qt::Key_Delete);
+        QVERIFY(f.form->Memo1.Text() != entered);
+        f.click(f.panel()->SButtonAbrt);
+        QCOMPARE(f.form->Memo1.Text(), entered);
+        QVERIFY(!f.panel()->isVisible());
+        QCOMPARE(f.pages()->count(), 14);
+        QCOMPARE(f.file(), entered);
+    }
+
+    void loadDefaultsAsksOnlyWhenTheTableDiffers() {
+        Fixture f;
+        f.enter();
+        f.click(f.panel()->SButtonDef);
+        QVERIFY(f.boxes.confirmations.isEmpty());
+
+        f.selectQuantity(2);
+        f.boxes.confirmAnswers = {true};
+        f.press(f.list(), Qt::Key_Delete); // remove 溫度
+        const std::string edited = f.form->Memo1.Text();
+        f.boxes.confirmAnswers = {false};
+        f.click(f.panel()->SButtonDef);
+        QCOMPARE(f.boxes.confirmations.back(), kLoadDefaults);
+        QCOMPARE(f.form->Memo1.Text(), edited);
+
+        f.selectQuantity(4);
+        f.click(f.panel()->SButtonDef); // answered Yes
+        QCOMPARE(f.form->Memo1.Text(), f.form->Memo2.Text());
+        QCOMPARE(f.list()->count(), 14);
+        QCOMPARE(f.list()->currentRow(), 0);
+        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("長度"));
+        QCOMPARE(f.grid()->rowCount(), 10);
+        f.click(f.panel()->SButtonAbrt);
+        QCOMPARE(f.form->Memo1.Text(), f.form->Memo2.Text()); // the table as it was on entry
+    }
+
+    void aFailedSaveKeepsSettingsModeAndTheEdits() {
+        Fixture f;
+        f.enter();
+        f.units.answers = {UnitTexts{"x", "1", "0", "9", "0"}};
+        f.press(f.grid(), Qt::Key_Return, Qt::ControlModifier);
+        const std::string edited = f.form->Memo1.Text();
+        // A directory in the file's place cannot be replaced, also not by root.
+        QVERIFY(QFile::remove(f.dir.filePath(QStringLiteral("Unit.Txt"))));
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("Unit.Txt")));
+        f.click(f.panel()->SButtonSure);
+        QCOMPARE(f.boxes.errors.size(), 1);
+        QVERIFY(f.boxes.errors[0].endsWith(QLatin1Char('.')));
+        QVERIFY(f.panel()->isVisible());
+        QVERIFY(!f.pages()->isVisible());
+        QCOMPARE(f.form->Memo1.Text(), edited);
+        QVERIFY(f.form->Memo3.Text() != edited);
+
+        // Once the way is clear, OK again saves.
+        QVERIFY(QDir(f.dir.path()).rmdir(QStringLiteral("Unit.Txt")));
+        f.click(f.panel()->SButtonSure);
+        QVERIFY(!f.panel()->isVisible());
+        QCOMPARE(f.file(), edited);
+    }
+
+    void anEmptyTableStillReachesSettingsAndTheDefaults() {
+        Fixture f(std::string{});
+        f.enter();
+        QCOMPARE(f.list()->count(), 0);
+        QCOMPARE(f.grid()->rowCount(), 0);
+        QCOMPARE(f.panel()->LabelQt->text(), QString());
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Insert, Qt::Key_Delete})
+            f.press(f.grid(), key);
+        f.selectQuantity(-1);
+        f.press(f.list(), Qt::Key_Delete);
+        f.press(f.list(), Qt::Key_Return);
+        QVERIFY(f.units.asked.empty());
+        QVERIFY(f.boxes.messages.isEmpty() && f.boxes.queries.empty());
+
+        f.click(f.panel()->SButtonDef);
+        QCOMPARE(f.boxes.confirmations, QStringList{kLoadDefaults});
+        QCOMPARE(f.list()->count(), 14);
+        f.click(f.panel()->SButtonSure);
+        QCOMPARE(f.pages()->count(), 14);
+        QCOMPARE(f.file(), f.form->Memo2.Text());
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
