@@ -37,6 +37,14 @@ constexpr int kClientWidth = 657;
 constexpr int kClientHeight = 431;
 constexpr int kToolbarHeight = 33;
 
+// What the page area says when there is no page to show.
+const QString kNoQuantityText =
+    QStringLiteral("單位表中沒有任何量別可以換算。\n\n請按「設定」，再按「載入預設值」與「確 定」，"
+                   "載入內建的單位表；或在「設定」中自行增加量別與單位。");
+const QString kLoadFailedText =
+    QStringLiteral("單位表載入時發生錯誤，無法建立換算頁面。\n\n"
+                   "請修正或移走 Unit.Txt 後重新啟動程式，或按「設定」修改單位表。");
+
 const QColor kFocusColour(Qt::red);
 const QColor kIdleFieldColour(Qt::blue);
 const QColor kIdleLabelColour(Qt::black);
@@ -164,9 +172,7 @@ void TForm1::createPages() {
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setFont(PixelFont(tavrin::ui::kKaiFamily, 17));
     SetTextColour(PageControl1, QPalette::WindowText, Qt::black);
-    PageControl1->setPlaceholderText(
-        QStringLiteral("單位表中沒有任何量別可以換算。\n\n請按「設定」，再按「載入預設值」與「確 定」，"
-                       "載入內建的單位表；或在「設定」中自行增加量別與單位。"));
+    PageControl1->setPlaceholderText(kNoQuantityText);
     Place(PageControl1, 0, kToolbarHeight, kClientWidth, kClientHeight - kToolbarHeight);
     connect(PageControl1, &PageControl::userChanged, this, [this] {
         try {
@@ -257,6 +263,8 @@ void TForm1::FormCreate() {
         PageControl1->setCurrentIndex(0);
         PageControl1Change(this);
     } catch (const std::exception& error) {
+        if (PageControl1->count() == 0)
+            PageControl1->setPlaceholderText(kLoadFailedText);
         showError(error);
     }
 }
@@ -274,6 +282,7 @@ void TForm1::ListToPage() {
     PageChangeEnabled = false;
     const EnableOnExit enable(PageChangeEnabled);
     PageControl1->clear();
+    PageControl1->setPlaceholderText(kNoQuantityText);
     for (const std::string& quantity : tavrin::MemoToList(Memo1)) {
         auto* page = new tavrin::ui::ConversionPage(quantity);
         PageControl1->addPage(page);

@@ -447,6 +447,18 @@ private Q_SLOTS:
         QCOMPARE(f.edit(2)->text(), QStringLiteral("1000"));
     }
 
+    void aTableThatCannotBeLoadedStillOpensTheWindow() {
+        TempWorkDir outer; // Unit.Txt is a folder here: it can be neither read nor created
+        QVERIFY(QDir(outer.path()).mkdir(QStringLiteral("Unit.Txt")));
+        DialogRecorder boxes;
+        TForm1 form;
+        QCOMPARE(boxes.errors.size(), 1);
+        QCOMPARE(form.PageControl1->count(), 0);
+        QCOMPARE(form.Memo1.Text(), tavrin::DefaultTableText());
+        auto* note = form.PageControl1->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
+        QVERIFY(note->text().contains(QStringLiteral("Unit.Txt")));
+    }
+
     void leavingSettingsAfterAChangeRebuildsThePages() {
         Fixture f;
         f.clickTab(QStringLiteral("溫度"));
