@@ -1,0 +1,109 @@
+"""Settings mode with the real dialogs: change a unit, press OK, Unit.Txt follows, and so does the next run."""
+import os
+import sys
+
+try:
+    import pyatspi  # noqa: F401  (Debian's python3-pyatspi)
+except ImportError:
+    # Debian installs the accessibility bindings for its own interpreter only.
+    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != "/usr/bin/python3" \
+            and not os.environ.get("TAVRIN_E2E_REEXEC"):
+        os.environ["TAVRIN_E2E_REEXEC"] = "1"
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+    raise
+
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import wait_for  # noqa: E402
+
+SCALE = 96 / 120  # the session's screen runs at 96 dpi; layouts are given at 120
+UNIT_FILE_SIZE = 4776
+CHANGED_LINE = "長度,公釐(毫米mm),1000.5,0,9.99999E99,0\r\n".encode("cp950")
+
+
+def at(x, y):
+    return int(x * SCALE), int(y * SCALE)
+
+
+class Accessible:
+    """The program's controls as the accessibility bus shows them, found by role and name."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def find(self, role, name):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.pid:
+                return pyatspi.findDescendant(
+                    app, lambda a: a is not None and a.getRoleName() == role and a.name == name)
+        return None
+
+    def text(self, name):
+        field = self.find("text", name)
+        if field is None:
+            return None
+        text = field.queryText()
+        return text.getText(0, text.characterCount)
+
+    def showing(self, role, name):
+        control = self.find(role, name)
+        return control is not None and control.getState().contains(pyatspi.STATE_SHOWING)
+
+
+class SettingsTest(unittest.TestCase):
+    def start(self, x, folder):
+        proc = x.start_tavrin(folder, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        window = x.wait_window("Tavrin", pid=proc.pid)
+        wait_for(lambda: x.active_window() == window, what="the main window to be active")
+        return proc, window, Accessible(proc.pid)
+
+    def test_change_a_unit_and_keep_it(self):
+        with harness.XSession(dbus=True) as x, harness.TempDir() as folder:
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = x.env["DBUS_SESSION_BUS_ADDRESS"]
+            unit_file = os.path.join(folder, "Unit.Txt")
+            proc, window, ui = self.start(x, folder)
+            wait_for(lambda: os.path.exists(unit_file) and os.path.getsize(unit_file) == UNIT_FILE_SIZE,
+                     what="Unit.Txt with the built-in table")
+            wait_for(lambda: ui.text("公釐(毫米mm)") == "1000", timeout=30, what="the first page's values")
+
+            # 設定 on the toolbar; the grid takes the focus with its first unit current.
+            x.click(window, *at(50, 16))
+            wait_for(lambda: ui.showing("push button", "確 定"), what="the settings panel")
+            x.screenshot("settings_mode")
+
+            # Down to the second unit and Return: the unit editor for it.
+            x.key("Down", "Return")
+            dialog = x.wait_window("<<長度：公釐(毫米mm)>> 設定修正")
+            wait_for(lambda: x.active_window() == dialog, what="the unit editor to be active")
+            # Return walks the fields; the ratio takes a new value, then OK by Return on its button.
+            x.key("Return")
+            x.type_text("1000.5")
+            x.key("Return", "Return", "Return", "Return", "Return")
+            wait_for(lambda: not x.windows("<<長度：公釐(毫米mm)>> 設定修正"), what="the unit editor to close")
+            self.assertNotIn(CHANGED_LINE, harness.read_bytes(unit_file))  # nothing written before OK
+
+            x.click(window, *at(528 + 54, 8 + 16))  # 確 定
+            wait_for(lambda: CHANGED_LINE in harness.read_bytes(unit_file), what="Unit.Txt with the change")
+            data = harness.read_bytes(unit_file)
+            lines = data.split(b"\r\n")
+            self.assertEqual(lines[-1], b"")
+            self.assertEqual(len(lines) - 1, 117)
+            self.assertFalse(any(b"\r" in line or b"\n" in line for line in lines))
+            self.assertTrue(data.startswith("長度,公尺(m),1,0,9.99999E99,0\r\n".encode("cp950") + CHANGED_LINE))
+
+            # The pages follow at once, and again after a restart.
+            wait_for(lambda: ui.text("公釐(毫米mm)") == "1000.5", what="the rebuilt first page")
+            x.click(window, *at(600, 16))  # 離開
+            self.assertEqual(proc.wait(timeout=20), 0)
+
+            proc, window, ui = self.start(x, folder)
+            wait_for(lambda: ui.text("公釐(毫米mm)") == "1000.5", timeout=30, what="the change after a restart")
+            self.assertEqual(harness.read_bytes(unit_file), data)
+            x.click(window, *at(600, 16))
+            self.assertEqual(proc.wait(timeout=20), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
