@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import XSession, wait_for  # noqa: E402
+from harness import TAVRIN_BIN, XSession, wait_for  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DRIVER = os.environ.get("TAVRIN_CALC_DRIVER", "")
@@ -106,6 +106,30 @@ class CalculatorLauncher(unittest.TestCase):
         wait_for(lambda: self.starts() > 0, what="the stand-in calculator to start")
         time.sleep(START_GRACE)
         self.assertEqual(self.starts(), 1)
+
+    def test_main_window_button(self):
+        """The toolbar's 小算盤 button of the real program: starts one, then raises the running one."""
+        if not TAVRIN_BIN:
+            self.skipTest("TAVRIN_BIN is not set")
+        folder = tempfile.mkdtemp(prefix="tavrin-calc-run-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        proc = self.session.start_tavrin(folder, env={"PATH": self.bin})
+        main = self.session.wait_window("Tavrin", pid=proc.pid, timeout=60)
+        wait_for(lambda: self.session.active_window() == main, what="the main window to be active")
+
+        # ButtonCa1 at 112, 1 (121 x 32) on the toolbar, at 96 dpi.
+        button = (int((112 + 60) * 0.8), int((1 + 16) * 0.8))
+        self.session.click(main, *button)
+        wait_for(lambda: self.starts() > 0, what="the stand-in calculator to start")
+
+        calc = self.titled_window(CALC)
+        self.session.xdotool("windowactivate", "--sync", main)
+        wait_for(lambda: self.session.active_window() == main, what="the main window to be active again")
+        self.session.click(main, *button)
+        wait_for(lambda: self.session.active_window() == calc, what="the calculator to be active")
+        time.sleep(START_GRACE)
+        self.assertEqual(self.starts(), 1, "the running calculator was not found")
+        self.assertIsNone(proc.poll())
 
     def test_nothing_to_start_ends_quietly(self):
         empty = os.path.join(self.bin, "empty")
