@@ -13,13 +13,17 @@ namespace tavrin::platform {
 QStringList CalculatorTitles() {
     // "小算盤" is the calculator of the system the program was first made for; the others are the
     // window titles of the programs below (English and Traditional Chinese desktops).
-    return {QStringLiteral("小算盤"), QStringLiteral("計算機"),  QStringLiteral("Calculator"),
+    return {QStringLiteral("小算盤"), QStringLiteral("計算機"),     QStringLiteral("Calculator"),
             QStringLiteral("KCalc"),  QStringLiteral("Qalculate!"), QStringLiteral("galculator")};
 }
 
 QStringList CalculatorPrograms() {
-    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),      QStringLiteral("qalculate-qt"),
-            QStringLiteral("qalculate-gtk"),    QStringLiteral("galculator"), QStringLiteral("mate-calc"),
+    return {QStringLiteral("gnome-calculator"),
+            QStringLiteral("kcalc"),
+            QStringLiteral("qalculate-qt"),
+            QStringLiteral("qalculate-gtk"),
+            QStringLiteral("galculator"),
+            QStringLiteral("mate-calc"),
             QStringLiteral("xcalc")};
 }
 
@@ -29,7 +33,8 @@ CalculatorPlan PlanCalculator(const std::vector<TopLevelWindow>& windows,
     for (const TopLevelWindow& window : windows) {
         if (window.title.isEmpty() || !titles.contains(window.title, Qt::CaseSensitive))
             continue;
-        return {window.minimised ? CalculatorPlan::Step::Restore : CalculatorPlan::Step::Raise, window.id, {}};
+        return {
+            window.minimised ? CalculatorPlan::Step::Restore : CalculatorPlan::Step::Raise, window.id, {}};
     }
     for (const QString& program : CalculatorPrograms()) {
         const QString path = findExecutable ? findExecutable(program) : QString();
@@ -46,8 +51,8 @@ CalculatorOutcome LaunchCalculator() {
     if (onX11)
         windows = x11::TopLevelWindows();
 #endif
-    const CalculatorPlan plan =
-        PlanCalculator(windows, [](const QString& program) { return QStandardPaths::findExecutable(program); });
+    const CalculatorPlan plan = PlanCalculator(
+        windows, [](const QString& program) { return QStandardPaths::findExecutable(program); });
     switch (plan.step) {
     case CalculatorPlan::Step::Restore:
 #ifdef TAVRIN_HAVE_XCB
@@ -61,7 +66,8 @@ CalculatorOutcome LaunchCalculator() {
         return CalculatorOutcome::Raised;
     case CalculatorPlan::Step::Start:
         // Started directly, no shell; the calculator lives on independently of this program.
-        return QProcess::startDetached(plan.program, {}) ? CalculatorOutcome::Started : CalculatorOutcome::NotStarted;
+        return QProcess::startDetached(plan.program, {}) ? CalculatorOutcome::Started
+                                                         : CalculatorOutcome::NotStarted;
     case CalculatorPlan::Step::Nothing:
         break;
     }

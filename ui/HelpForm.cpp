@@ -59,7 +59,9 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     createButton();
 }
 
-QString TForm4::AboutCaption() { return QStringLiteral("關於..."); }
+QString TForm4::AboutCaption() {
+    return QStringLiteral("關於...");
+}
 
 QStringList TForm4::HelpLines() {
     return {
@@ -134,10 +136,12 @@ void TForm4::createPanel() {
     using tavrin::ui::PixelFont;
     Label1 = MakeAboutLabel(Panel1, "Label1", 88, 96, 406, 43, Qt::red,
                             PixelFont(tavrin::ui::kKaiFamily, 43, true));
-    Label2 = MakeAboutLabel(Panel1, "Label2", 112, 160, 374, 33, Qt::blue, PixelFont(tavrin::ui::kKaiFamily, 33));
+    Label2 =
+        MakeAboutLabel(Panel1, "Label2", 112, 160, 374, 33, Qt::blue, PixelFont(tavrin::ui::kKaiFamily, 33));
     Label3 = MakeAboutLabel(Panel1, "Label3", 264, 336, 300, 23, Qt::yellow,
                             PixelFont(tavrin::ui::kKaiFamily, 23));
-    Label4 = MakeAboutLabel(Panel1, "Label4", 264, 368, 257, 49, kPurple, PixelFont(tavrin::ui::kTimesFamily, 20));
+    Label4 =
+        MakeAboutLabel(Panel1, "Label4", 264, 368, 257, 49, kPurple, PixelFont(tavrin::ui::kTimesFamily, 20));
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetAboutTexts(tavrin::ui::kAppTitle, {}, {}, {});
@@ -158,7 +162,8 @@ void TForm4::createButton() {
 void TForm4::SetAboutTexts(const QString& title, const QString& version, const QString& credit,
                            const QString& contact) {
     // The labels other than the contact line take the size of their text.
-    const std::pair<QLabel*, const QString*> sized[] = {{Label1, &title}, {Label2, &version}, {Label3, &credit}};
+    const std::pair<QLabel*, const QString*> sized[] = {
+        {Label1, &title}, {Label2, &version}, {Label3, &credit}};
     for (const auto& [label, text] : sized) {
         label->setText(*text);
         label->adjustSize();
@@ -198,7 +203,9 @@ void TForm4::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TForm4::FormActivate() { Panel1->setVisible(windowTitle() == AboutCaption()); }
+void TForm4::FormActivate() {
+    Panel1->setVisible(windowTitle() == AboutCaption());
+}
 
 void TForm4::Button1Click() {
     hide();

@@ -24,7 +24,9 @@ UnitDataQueryHook& QueryHook() {
 }
 } // namespace
 
-void SetUnitDataQueryHook(UnitDataQueryHook hook) { QueryHook() = std::move(hook); }
+void SetUnitDataQueryHook(UnitDataQueryHook hook) {
+    QueryHook() = std::move(hook);
+}
 
 } // namespace tavrin::ui
 
@@ -49,7 +51,9 @@ bool IsBlankText(const QString& text) {
     return true;
 }
 
-bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool IsEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h,
                   Qt::Alignment alignment) {
@@ -89,7 +93,8 @@ void TForm3::createLabels() {
     LabelMsg->setWordWrap(true);
     SetTextColour(LabelMsg, Qt::blue);
     Label5 = MakeLabel(this, "Label5", QStringLiteral("單位名稱:"), 76, 64, 90, 20, Qt::AlignRight);
-    LabelEsc = MakeLabel(this, "LabelEsc", QStringLiteral("按'Esc'鍵放棄輸入"), 320, 64, 97, 49, Qt::AlignHCenter);
+    LabelEsc =
+        MakeLabel(this, "LabelEsc", QStringLiteral("按'Esc'鍵放棄輸入"), 320, 64, 97, 49, Qt::AlignHCenter);
     LabelEsc->setWordWrap(true);
     SetTextColour(LabelEsc, Qt::red);
     LabelEsc->hide();
@@ -139,12 +144,18 @@ void TForm3::createButtons() {
 
 EntryField* TForm3::FEdit(int n) const {
     switch (n) {
-    case 1: return Edit1;
-    case 2: return Edit2;
-    case 3: return Edit3;
-    case 4: return Edit4;
-    case 5: return Edit5;
-    default: return nullptr;
+    case 1:
+        return Edit1;
+    case 2:
+        return Edit2;
+    case 3:
+        return Edit3;
+    case 4:
+        return Edit4;
+    case 5:
+        return Edit5;
+    default:
+        return nullptr;
     }
 }
 
@@ -212,7 +223,9 @@ void TForm3::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TForm3::FormActivate() { Edit1->setFocus(Qt::OtherFocusReason); }
+void TForm3::FormActivate() {
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
 
 void TForm3::EditEnter(EntryField* field) {
     LabelEsc->show();
@@ -221,7 +234,9 @@ void TForm3::EditEnter(EntryField* field) {
     m_downField = nullptr;
 }
 
-void TForm3::EditExit(EntryField*) { LabelEsc->hide(); }
+void TForm3::EditExit(EntryField*) {
+    LabelEsc->hide();
+}
 
 void TForm3::EditKeyDown(EntryField* field, QKeyEvent* event) {
     field->Tag = field->cursorPosition();

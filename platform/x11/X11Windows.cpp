@@ -17,8 +17,7 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 enum Atom : std::size_t {
     NetClientListStacking,
@@ -34,10 +33,16 @@ enum Atom : std::size_t {
     AtomCount
 };
 
-constexpr std::array<const char*, AtomCount> kAtomNames = {
-    "_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_WM_NAME",       "UTF8_STRING",
-    "COMPOUND_TEXT",             "_NET_WM_STATE",    "_NET_WM_STATE_HIDDEN", "WM_STATE",
-    "_NET_ACTIVE_WINDOW",        "_NET_SUPPORTING_WM_CHECK"};
+constexpr std::array<const char*, AtomCount> kAtomNames = {"_NET_CLIENT_LIST_STACKING",
+                                                           "_NET_CLIENT_LIST",
+                                                           "_NET_WM_NAME",
+                                                           "UTF8_STRING",
+                                                           "COMPOUND_TEXT",
+                                                           "_NET_WM_STATE",
+                                                           "_NET_WM_STATE_HIDDEN",
+                                                           "WM_STATE",
+                                                           "_NET_ACTIVE_WINDOW",
+                                                           "_NET_SUPPORTING_WM_CHECK"};
 
 constexpr std::uint32_t kIconicState = 3;
 
@@ -62,7 +67,8 @@ public:
         m_root = it.data->root;
         std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
         for (std::size_t i = 0; i < AtomCount; ++i)
-            cookies[i] = xcb_intern_atom(m_c, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
+            cookies[i] = xcb_intern_atom(m_c, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i])),
+                                         kAtomNames[i]);
         for (std::size_t i = 0; i < AtomCount; ++i) {
             Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_c, cookies[i], nullptr));
             m_atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
@@ -119,7 +125,8 @@ std::vector<xcb_window_t> ClientWindows(const Connection& c) {
         std::reverse(windows.begin(), windows.end()); // the property runs bottom to top
     else
         windows = WindowList(c, NetClientList);
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), c.root()), nullptr));
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), c.root()), nullptr));
     if (!tree)
         return windows;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -196,7 +203,8 @@ std::vector<TopLevelWindow> TopLevelWindows() {
     std::vector<Asked> asked;
     asked.reserve(ids.size());
     for (const xcb_window_t id : ids)
-        asked.push_back({c.ask(id, NetWmName), c.ask(id, XCB_ATOM_WM_NAME), c.ask(id, NetWmState), c.ask(id, WmState)});
+        asked.push_back(
+            {c.ask(id, NetWmName), c.ask(id, XCB_ATOM_WM_NAME), c.ask(id, NetWmState), c.ask(id, WmState)});
     std::vector<TopLevelWindow> windows;
     windows.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {

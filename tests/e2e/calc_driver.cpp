@@ -11,10 +11,17 @@ int main(int argc, char* argv[]) {
     using tavrin::platform::CalculatorOutcome;
     const char* name = "NotStarted";
     switch (tavrin::platform::LaunchCalculator()) {
-    case CalculatorOutcome::Restored: name = "Restored"; break;
-    case CalculatorOutcome::Raised: name = "Raised"; break;
-    case CalculatorOutcome::Started: name = "Started"; break;
-    case CalculatorOutcome::NotStarted: break;
+    case CalculatorOutcome::Restored:
+        name = "Restored";
+        break;
+    case CalculatorOutcome::Raised:
+        name = "Raised";
+        break;
+    case CalculatorOutcome::Started:
+        name = "Started";
+        break;
+    case CalculatorOutcome::NotStarted:
+        break;
     }
     std::printf("%s\n", name);
     return 0;

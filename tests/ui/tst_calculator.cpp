@@ -42,11 +42,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
 
         const QStringList none;
-        const QStringList some{QStringLiteral("galculator"), QStringLiteral("kcalc"), QStringLiteral("xcalc")};
+        const QStringList some{QStringLiteral("galculator"), QStringLiteral("kcalc"),
+                               QStringLiteral("xcalc")};
         const QString kcalc = QStringLiteral("/bin/kcalc");
         const QString calc = QStringLiteral("小算盤");
 
-        QTest::newRow("nothing runs, nothing to start") << Windows{} << none << Step::Nothing << 0u << QString();
+        QTest::newRow("nothing runs, nothing to start")
+            << Windows{} << none << Step::Nothing << 0u << QString();
         QTest::newRow("nothing runs, first program of the list found")
             << Windows{{1, QStringLiteral("Tavrin"), false}} << some << Step::Start << 0u << kcalc;
         QTest::newRow("running calculator raised")
@@ -57,8 +59,8 @@ private Q_SLOTS:
         QTest::newRow("topmost of two wins")
             << Windows{{3, calc, true}, {7, calc, false}} << some << Step::Restore << 3u << QString();
         QTest::newRow("title only containing it does not count")
-            << Windows{{4, calc + QStringLiteral(" - 說明"), false}, {5, QLatin1Char(' ') + calc, false}} << some
-            << Step::Start << 0u << kcalc;
+            << Windows{{4, calc + QStringLiteral(" - 說明"), false}, {5, QLatin1Char(' ') + calc, false}}
+            << some << Step::Start << 0u << kcalc;
         QTest::newRow("untitled windows skipped")
             << Windows{{2, QString(), false}, {9, calc, false}} << none << Step::Raise << 9u << QString();
         QTest::newRow("a Linux calculator's title")

@@ -121,8 +121,8 @@ private Q_SLOTS:
         form.SetAboutTexts(QStringLiteral("Tavrin"), QStringLiteral("版本 1.0"), QStringLiteral("製作: 某人"),
                            QStringLiteral("someone@example.org"));
         const char* names[] = {"Label1", "Label2", "Label3", "Label4"};
-        const QStringList texts{QStringLiteral("Tavrin"), QStringLiteral("版本 1.0"), QStringLiteral("製作: 某人"),
-                                QStringLiteral("someone@example.org")};
+        const QStringList texts{QStringLiteral("Tavrin"), QStringLiteral("版本 1.0"),
+                                QStringLiteral("製作: 某人"), QStringLiteral("someone@example.org")};
         for (int i = 0; i < 4; ++i) {
             const auto* label = form.findChild<QLabel*>(QLatin1String(names[i]));
             QVERIFY(label);

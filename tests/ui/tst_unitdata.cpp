@@ -19,7 +19,9 @@ Q_DECLARE_METATYPE(Texts)
 
 namespace {
 
-QWidget* Focused() { return QApplication::focusWidget(); }
+QWidget* Focused() {
+    return QApplication::focusWidget();
+}
 
 // Runs UnitDataQuery on `texts` and puts its answer in `result`; `act` runs inside the modal loop
 // once the dialog is active and must end the showing. False when the showing had to be ended here.
@@ -36,8 +38,8 @@ bool Query(TForm3& form, Texts& texts, const std::function<void(TForm3&)>& act, 
         form.done(QDialog::Rejected);
     });
     guard.start(10000);
-    const bool answer = form.UnitDataQuery(QStringLiteral("新增單位"), QStringLiteral("請輸入單位資料"), texts[0],
-                                           texts[1], texts[2], texts[3], texts[4]);
+    const bool answer = form.UnitDataQuery(QStringLiteral("新增單位"), QStringLiteral("請輸入單位資料"),
+                                           texts[0], texts[1], texts[2], texts[3], texts[4]);
     if (result)
         *result = answer;
     return !stuck;
@@ -79,7 +81,8 @@ private Q_SLOTS:
         QVERIFY(!form.Button1->isDefault() && !form.Button2->isDefault());
         // Tab order Edit1 .. Edit5, Button1, Button2.
         QCOMPARE(Focused(), form.Edit1);
-        const QWidget* expected[] = {form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Button1, form.Button2};
+        const QWidget* expected[] = {form.Edit2, form.Edit3,   form.Edit4,
+                                     form.Edit5, form.Button1, form.Button2};
         for (const QWidget* next : expected) {
             QTest::keyClick(Focused(), Qt::Key_Tab);
             QCOMPARE(Focused(), next);
@@ -95,17 +98,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("caretAfter");
         QTest::addColumn<int>("beeps");
 
-        QTest::newRow("letter in ratio restores text and caret") << 2 << "12" << 1 << "x" << "12" << 1 << 1;
-        QTest::newRow("digit in ratio") << 2 << "12" << 1 << "5" << "152" << 2 << 0;
-        QTest::newRow("lone minus refused") << 3 << "" << 0 << "-" << "" << 0 << 1;
-        QTest::newRow("minus before digits") << 5 << "5" << 0 << "-" << "-5" << 1 << 0;
-        QTest::newRow("lone point reads") << 4 << "" << 0 << "." << "." << 1 << 0;
-        QTest::newRow("second point refused") << 4 << "1.5" << 3 << "." << "1.5" << 3 << 1;
-        QTest::newRow("exponent") << 2 << "1" << 1 << "e5" << "1e5" << 3 << 0;
-        QTest::newRow("name takes letters and digits") << 1 << "" << 0 << "ab1-." << "ab1-." << 5 << 0;
-        QTest::newRow("name of blanks empties") << 1 << "  " << 2 << " " << "" << 0 << 0;
-        QTest::newRow("number of blanks empties") << 2 << " " << 1 << " " << "" << 0 << 0;
-        QTest::newRow("comma refused in name") << 1 << "ab" << 2 << "," << "ab" << 2 << 1;
+        QTest::newRow("letter in ratio restores text and caret") << 2 << "12" << 1 << "x"
+                                                                 << "12" << 1 << 1;
+        QTest::newRow("digit in ratio") << 2 << "12" << 1 << "5"
+                                        << "152" << 2 << 0;
+        QTest::newRow("lone minus refused") << 3 << "" << 0 << "-"
+                                            << "" << 0 << 1;
+        QTest::newRow("minus before digits") << 5 << "5" << 0 << "-"
+                                             << "-5" << 1 << 0;
+        QTest::newRow("lone point reads") << 4 << "" << 0 << "."
+                                          << "." << 1 << 0;
+        QTest::newRow("second point refused") << 4 << "1.5" << 3 << "."
+                                              << "1.5" << 3 << 1;
+        QTest::newRow("exponent") << 2 << "1" << 1 << "e5"
+                                  << "1e5" << 3 << 0;
+        QTest::newRow("name takes letters and digits") << 1 << "" << 0 << "ab1-."
+                                                       << "ab1-." << 5 << 0;
+        QTest::newRow("name of blanks empties") << 1 << "  " << 2 << " "
+                                                << "" << 0 << 0;
+        QTest::newRow("number of blanks empties") << 2 << " " << 1 << " "
+                                                  << "" << 0 << 0;
+        QTest::newRow("comma refused in name") << 1 << "ab" << 2 << ","
+                                               << "ab" << 2 << 1;
     }
 
     void keyReleaseRule() {
@@ -160,17 +174,21 @@ private Q_SLOTS:
                     QStringLiteral("0")};
         QList<QWidget*> visited;
         bool ok = false;
-        QVERIFY(Query(form, texts, [&](TForm3& f) {
-            for (int i = 0; i < 5; ++i) {
+        QVERIFY(Query(
+            form, texts,
+            [&](TForm3& f) {
+                for (int i = 0; i < 5; ++i) {
+                    visited << Focused();
+                    QTest::keyClick(Focused(), Qt::Key_Return);
+                }
                 visited << Focused();
-                QTest::keyClick(Focused(), Qt::Key_Return);
-            }
-            visited << Focused();
-            QTest::keyClick(Focused(), Qt::Key_Return); // on Button1: presses it
-            if (f.isVisible())
-                f.done(QDialog::Rejected);
-        }, &ok));
-        const QList<QWidget*> expected{form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Button1};
+                QTest::keyClick(Focused(), Qt::Key_Return); // on Button1: presses it
+                if (f.isVisible())
+                    f.done(QDialog::Rejected);
+            },
+            &ok));
+        const QList<QWidget*> expected{form.Edit1, form.Edit2, form.Edit3,
+                                       form.Edit4, form.Edit5, form.Button1};
         QCOMPARE(visited, expected);
         QVERIFY(ok);
         QCOMPARE(form.LabelMsgHint, QStringLiteral("OK"));
@@ -226,22 +244,26 @@ private Q_SLOTS:
         Texts first{QStringLiteral("a"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("5"),
                     QStringLiteral("1")};
         bool ok = false;
-        QVERIFY(Query(form, first, [](TForm3& f) { f.Button1->click(); }, &ok));
+        QVERIFY(Query(
+            form, first, [](TForm3& f) { f.Button1->click(); }, &ok));
         QVERIFY(ok);
         const Texts start{QStringLiteral("公尺(m)"), QStringLiteral("1.0"), QStringLiteral("0"),
                           QStringLiteral("1E308"), QStringLiteral("-1E308")};
         Texts texts = start;
-        QVERIFY(Query(form, texts, [how](TForm3& f) {
-            QTest::keyClicks(f.Edit1, QStringLiteral("x"));
-            f.Edit2->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(f.Edit2, QStringLiteral("5"));
-            if (how == 0)
-                QTest::keyClick(f.Edit2, Qt::Key_Escape);
-            else if (how == 1)
-                f.Button2->click();
-            else
-                f.close();
-        }, &ok));
+        QVERIFY(Query(
+            form, texts,
+            [how](TForm3& f) {
+                QTest::keyClicks(f.Edit1, QStringLiteral("x"));
+                f.Edit2->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(f.Edit2, QStringLiteral("5"));
+                if (how == 0)
+                    QTest::keyClick(f.Edit2, Qt::Key_Escape);
+                else if (how == 1)
+                    f.Button2->click();
+                else
+                    f.close();
+            },
+            &ok));
         QVERIFY(!ok);
         QCOMPARE(texts, start);
         QCOMPARE(form.LabelMsgHint, how == 2 ? QString() : QStringLiteral("No"));
@@ -253,15 +275,19 @@ private Q_SLOTS:
                     QStringLiteral(" 1E308"), QStringLiteral("-459.67")};
         const Texts start = texts;
         bool ok = false;
-        QVERIFY(Query(form, texts, [](TForm3& f) { f.Button1->click(); }, &ok));
+        QVERIFY(Query(
+            form, texts, [](TForm3& f) { f.Button1->click(); }, &ok));
         QVERIFY(ok);
         QCOMPARE(texts, start);
         // Typed texts come back as typed.
-        QVERIFY(Query(form, texts, [](TForm3& f) {
-            f.Edit2->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(f.Edit2, QStringLiteral("2.50"));
-            f.Button1->click();
-        }, &ok));
+        QVERIFY(Query(
+            form, texts,
+            [](TForm3& f) {
+                f.Edit2->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(f.Edit2, QStringLiteral("2.50"));
+                f.Button1->click();
+            },
+            &ok));
         QVERIFY(ok);
         QCOMPARE(texts[1], QStringLiteral("2.50"));
     }
@@ -275,8 +301,8 @@ private Q_SLOTS:
         const QString empty = QStringLiteral("欄位不可為空白");
         const QString minMax = QStringLiteral("最小值不可大於最大值!!!");
         auto t = [](const char* a, const char* b, const char* c, const char* d, const char* e) {
-            return Texts{QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(c), QString::fromUtf8(d),
-                         QString::fromUtf8(e)};
+            return Texts{QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(c),
+                         QString::fromUtf8(d), QString::fromUtf8(e)};
         };
         QTest::newRow("all good") << t("m", "1", "0", "9", "0") << QString() << QString() << 0;
         QTest::newRow("minimum equals maximum") << t("m", "1", "0", "0", "0") << QString() << QString() << 0;
@@ -294,11 +320,12 @@ private Q_SLOTS:
         QTest::newRow("pasted maximum not a number")
             << t("m", "1", "0", "-", "0") << QString() << "'-' is not a valid floating point value." << 4;
         QTest::newRow("comma in name")
-            << t("m,s", "1", "0", "9", "0") << QStringLiteral("單位名稱不可含半形逗號\",\",可改用全形逗號\"，\"")
-            << QString() << 1;
+            << t("m,s", "1", "0", "9", "0")
+            << QStringLiteral("單位名稱不可含半形逗號\",\",可改用全形逗號\"，\"") << QString() << 1;
         QTest::newRow("name Big5 cannot hold")
             << t("m\xF0\x9F\x98\x80", "1", "0", "9", "0")
-            << QStringLiteral("單位名稱中的「%1」無法以Big5字碼儲存,請改用其他字").arg(QStringLiteral("\U0001F600"))
+            << QStringLiteral("單位名稱中的「%1」無法以Big5字碼儲存,請改用其他字")
+                   .arg(QStringLiteral("\U0001F600"))
             << QString() << 1;
     }
 
@@ -314,14 +341,17 @@ private Q_SLOTS:
         QWidget* focusAfter = nullptr;
         const Texts start = texts;
         bool ok = false;
-        QVERIFY(Query(form, texts, [&](TForm3& f) {
-            f.Button1->setFocus(Qt::TabFocusReason);
-            f.Button1->click();
-            stayedOpen = f.isVisible();
-            focusAfter = Focused();
-            if (stayedOpen)
-                f.Button2->click();
-        }, &ok));
+        QVERIFY(Query(
+            form, texts,
+            [&](TForm3& f) {
+                f.Button1->setFocus(Qt::TabFocusReason);
+                f.Button1->click();
+                stayedOpen = f.isVisible();
+                focusAfter = Focused();
+                if (stayedOpen)
+                    f.Button2->click();
+            },
+            &ok));
         const bool passes = message.isEmpty() && error.isEmpty();
         QCOMPARE(ok, passes);
         QCOMPARE(stayedOpen, !passes);
@@ -335,16 +365,17 @@ private Q_SLOTS:
     void hookAnswersInsteadOfTheDialog() {
         TForm3 form;
         std::array<QString, 5> seen;
-        tavrin::ui::SetUnitDataQueryHook([&](const QString& title, const QString&, const std::array<QString, 5>& start)
-                                             -> std::optional<std::array<QString, 5>> {
-            seen = start;
-            if (title == QLatin1String("no"))
-                return std::nullopt;
-            return std::array<QString, 5>{QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("3"),
-                                          QStringLiteral("4"), QStringLiteral("1")};
-        });
-        QString a = QStringLiteral("a"), b = QStringLiteral("1"), c = QStringLiteral("0"), d = QStringLiteral("9"),
-                e = QStringLiteral("0");
+        tavrin::ui::SetUnitDataQueryHook(
+            [&](const QString& title, const QString&,
+                const std::array<QString, 5>& start) -> std::optional<std::array<QString, 5>> {
+                seen = start;
+                if (title == QLatin1String("no"))
+                    return std::nullopt;
+                return std::array<QString, 5>{QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("3"),
+                                              QStringLiteral("4"), QStringLiteral("1")};
+            });
+        QString a = QStringLiteral("a"), b = QStringLiteral("1"), c = QStringLiteral("0"),
+                d = QStringLiteral("9"), e = QStringLiteral("0");
         QVERIFY(!form.UnitDataQuery(QStringLiteral("no"), {}, a, b, c, d, e));
         QCOMPARE(a, QStringLiteral("a"));
         QVERIFY(form.UnitDataQuery(QStringLiteral("yes"), {}, a, b, c, d, e));
