@@ -124,7 +124,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The fields outlive this part of the window; a focus change while they are destroyed must not
+    // reach handlers of a window that is already half gone.
+    for (EntryField* edit : m_edits)
+        edit->disconnect(this);
+    PageControl1->disconnect(this);
+}
 
 void TForm1::createToolbar() {
     Panel4 = new QWidget(this);
