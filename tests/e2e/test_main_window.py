@@ -2,15 +2,7 @@
 import os
 import sys
 
-try:
-    import pyatspi  # noqa: F401  (Debian's python3-pyatspi)
-except ImportError:
-    # Debian installs the accessibility bindings for its own interpreter only.
-    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != "/usr/bin/python3" \
-            and not os.environ.get("TAVRIN_E2E_REEXEC"):
-        os.environ["TAVRIN_E2E_REEXEC"] = "1"
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
-    raise
+import pyatspi  # noqa: F401  (Debian's python3-pyatspi; CTest runs /usr/bin/python3)
 
 import unittest
 
