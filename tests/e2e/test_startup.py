@@ -67,7 +67,8 @@ class StartupTest(unittest.TestCase):
             # A window with the title but of another kind is no running copy.
             decoy = session.start(["xmessage", "-title", TITLE, "-geometry", "+0+0", "not the converter"],
                                   stderr=subprocess.DEVNULL)
-            session.wait_window(TITLE)
+            # Hidden windows count too, so the decoy only needs to exist.
+            wait_for(lambda: session.windows(TITLE, visible=False), what="the decoy window")
 
             proc, splash, seen, main, main_seen, overlap = self.watch_start(session, cwd)
             self.assertIsNotNone(splash, "no splash was seen before the main window")
