@@ -53,9 +53,11 @@ DialogRecorder::DialogRecorder() {
         queries.push_back({title, prompt, initial});
         if (queryAnswers.empty())
             return std::nullopt;
-        auto answer = queryAnswers.front();
+        // Copied out as a plain text and a flag: g++ 12 misreads a moved std::optional<QString>.
+        const bool given = queryAnswers.front().has_value();
+        const QString text = queryAnswers.front().value_or(QString());
         queryAnswers.erase(queryAnswers.begin());
-        return answer;
+        return given ? std::optional<QString>(text) : std::nullopt;
     };
     ui::SetDialogHooks(std::move(hooks));
 }
