@@ -26,15 +26,14 @@ private:
     iconv_t m_cd;
 };
 
-} // namespace
+enum class OnBadInput { Replace, Fail };
 
-QString FromBig5(std::string_view bytes) {
-    Iconv cd("UTF-8", kCodePage);
-    if (!cd.valid())
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+// Runs `input` through the converter; a sequence it cannot convert either becomes U+FFFD (one byte
+// skipped) or ends the conversion with std::nullopt.
+std::optional<std::string> Convert(const Iconv& cd, std::string_view input, OnBadInput onBad) {
     std::string out;
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
+    char* in = const_cast<char*>(input.data()); // iconv's signature; the input is not written
+    size_t inLeft = input.size();
     char buffer[256];
     while (inLeft > 0) {
         char* o = buffer;
@@ -42,33 +41,33 @@ QString FromBig5(std::string_view bytes) {
         const size_t r = iconv(cd.get(), &in, &inLeft, &o, &oLeft);
         out.append(buffer, static_cast<size_t>(o - buffer));
         if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += "\xEF\xBF\xBD"; // U+FFFD for a byte that starts no Big5 character
+            if (onBad == OnBadInput::Fail)
+                return std::nullopt;
+            out += "\xEF\xBF\xBD";
             ++in;
             --inLeft;
             iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
         }
     }
-    return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
+    return out;
+}
+
+} // namespace
+
+QString FromBig5(std::string_view bytes) {
+    Iconv cd("UTF-8", kCodePage);
+    if (!cd.valid())
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const std::string utf8 = *Convert(cd, bytes, OnBadInput::Replace);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::optional<std::string> ToBig5(const QString& text) {
     Iconv cd(kCodePage, "UTF-8");
     if (!cd.valid())
         return std::nullopt;
-    QByteArray utf8 = text.toUtf8();
-    std::string out;
-    char* in = utf8.data();
-    size_t inLeft = static_cast<size_t>(utf8.size());
-    char buffer[256];
-    while (inLeft > 0) {
-        char* o = buffer;
-        size_t oLeft = sizeof buffer;
-        const size_t r = iconv(cd.get(), &in, &inLeft, &o, &oLeft);
-        out.append(buffer, static_cast<size_t>(o - buffer));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG)
-            return std::nullopt;
-    }
-    return out;
+    const QByteArray utf8 = text.toUtf8();
+    return Convert(cd, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), OnBadInput::Fail);
 }
 
 QString FirstNonBig5(const QString& text) {
