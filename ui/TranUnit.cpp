@@ -435,6 +435,10 @@ void TForm1::LeaveSettings(bool tableChanged) {
             showError(error);
         }
     }
+    // Hidden, the panel's list or grid would keep the keyboard (and act on Delete, Insert, Enter);
+    // the window itself holds it until the user goes on, so no entry field is entered either.
+    if (const QWidget* focus = QApplication::focusWidget(); focus && Panel1->isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
     Panel1->hide();
     Panel4->show();
     PageControl1->show();

@@ -528,6 +528,57 @@ private Q_SLOTS:
             QCOMPARE(f.pages()->page(i)->Tag, 1);
     }
 
+    // Leaving settings mode, whichever way, leaves no control of the hidden panel with the keyboard:
+    // its keys must not reach the grid or the list any more, and no entry field is focused.
+    void leavingLeavesTheFocusNowhere_data() {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("fromList");
+        QTest::newRow("OK after a change, grid focused") << true << true << false;
+        QTest::newRow("OK after a change, list focused") << true << true << true;
+        QTest::newRow("OK without change") << false << true << false;
+        QTest::newRow("cancel after a change") << true << false << false;
+        QTest::newRow("cancel, list focused") << false << false << true;
+    }
+
+    void leavingLeavesTheFocusNowhere() {
+        QFETCH(bool, change);
+        QFETCH(bool, ok);
+        QFETCH(bool, fromList);
+        Fixture f;
+        f.enter();
+        if (change) {
+            f.units.answers = {UnitTexts{"x", "1", "0", "9", "0"}};
+            f.press(f.grid(), Qt::Key_Return, Qt::ControlModifier);
+        }
+        if (fromList)
+            f.list()->setFocus();
+        f.click(ok ? f.panel()->SButtonSure : f.panel()->SButtonAbrt);
+        QVERIFY(!f.panel()->isVisible());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(!focus || !f.panel()->isAncestorOf(focus));
+        for (int n = 1; n <= TForm1::kPairs; ++n)
+            QVERIFY(!f.form->FEdit(n)->hasFocus());
+        if (change && ok) {
+            // The rebuilt first page shows field 1 entered (red) without the focus.
+            QCOMPARE(f.form->FEdit(1)->palette().color(QPalette::Text), QColor(Qt::red));
+            QCOMPARE(f.form->FLabel(1)->palette().color(QPalette::WindowText), QColor(Qt::red));
+        }
+
+        // Keys typed now reach no settings operation.
+        const std::string table = f.form->Memo1.Text();
+        const size_t asked = f.units.asked.size();
+        for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Return})
+            QTest::keyClick(f.form->windowHandle(), key);
+        QVERIFY(f.boxes.confirmations.isEmpty() && f.boxes.queries.empty());
+        QCOMPARE(f.units.asked.size(), asked);
+        QCOMPARE(f.form->Memo1.Text(), table);
+
+        // Tab reaches the first page's field 1 again.
+        QTest::keyClick(f.form->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.form->FEdit(1));
+    }
+
     void cancelRestoresTheSavedCopy() {
         Fixture f;
         const std::string entered = f.form->Memo1.Text();
