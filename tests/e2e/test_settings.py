@@ -87,6 +87,12 @@ class SettingsTest(unittest.TestCase):
 
             # The pages follow at once, and again after a restart.
             wait_for(lambda: ui.text("公釐(毫米mm)") == "1000.5", what="the rebuilt first page")
+
+            # The hidden grid no longer has the keyboard: Delete asks nothing, Tab reaches field 1.
+            x.key("Delete", "Tab")
+            x.type_text("2")
+            wait_for(lambda: ui.text("公釐(毫米mm)") == "2001", what="typing on the page after OK")
+            self.assertEqual(len(x.windows("Tavrin", pid=proc.pid)), 1)
             x.click(window, *at(600, 16))  # 離開
             self.assertEqual(proc.wait(timeout=20), 0)
 
