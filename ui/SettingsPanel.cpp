@@ -470,7 +470,11 @@ bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == ListBox1 || watched == StringGrid1) {
         const bool list = watched == ListBox1;
-        if (type == QEvent::FocusIn && !WindowActivation(event)) {
+        if (type == QEvent::FocusIn) {
+            // Focus given while a modal box held the window arrives only with the window's
+            // activation, and the control that had it then never heard of its loss.
+            if (WindowActivation(event))
+                list ? StringGrid1Exit() : ListBox1Exit();
             list ? ListBox1Enter() : StringGrid1Enter();
         } else if (type == QEvent::FocusOut && !WindowActivation(event)) {
             list ? ListBox1Exit() : StringGrid1Exit();

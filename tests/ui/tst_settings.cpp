@@ -17,12 +17,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 
 using tavrin::test::DialogRecorder;
@@ -65,6 +67,8 @@ struct UnitQueries {
         tavrin::ui::SetUnitDataQueryHook([this](const QString& title, const QString& prompt,
                                                 const UnitTexts& start) -> std::optional<UnitTexts> {
             asked.push_back({title, prompt, start});
+            if (during)
+                during();
             if (answers.empty())
                 return std::nullopt;
             auto answer = answers.front();
@@ -78,6 +82,7 @@ struct UnitQueries {
 
     std::vector<Query> asked;
     std::deque<std::optional<UnitTexts>> answers;
+    std::function<void()> during; // runs while the editor would be open
 };
 
 // A quantity "B" with `count` units after one unit of "A".
@@ -577,6 +582,52 @@ private Q_SLOTS:
         // Tab reaches the first page's field 1 again.
         QTest::keyClick(f.form->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.form->FEdit(1));
+    }
+
+    // A real unit editor takes the window's activation while it is open; the focus the operation
+    // gives afterwards comes only when the main window is active again. The buttons shown must
+    // still be those of the control that ends up with the focus.
+    void buttonsFollowTheFocusGivenWhileADialogWasOpen_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("listEnds"); // the list ends with the focus, else the grid
+        QTest::newRow("add a quantity from the list") << "QA" << false;
+        QTest::newRow("insert a quantity from the list") << "QI" << false;
+        QTest::newRow("rename from the grid") << "QC" << true;
+    }
+
+    void buttonsFollowTheFocusGivenWhileADialogWasOpen() {
+        QFETCH(QString, operation);
+        QFETCH(bool, listEnds);
+        Fixture f(Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}));
+        f.enter();
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("dialog"));
+        const auto takeActivation = [&other] {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        };
+        f.units.during = takeActivation;
+        f.units.answers = {UnitTexts{"n", "1", "0", "9", "0"}};
+        f.boxes.queryAnswers = {QStringLiteral("N")};
+        SettingsPanel* p = f.panel();
+        if (operation == QLatin1String("QC")) {
+            f.grid()->setFocus();
+            // The text query box stands in for the dialog here.
+            takeActivation();
+            p->SButtonQCClick();
+        } else {
+            f.list()->setFocus();
+            QVERIFY(p->Panel2->isVisible());
+            f.click(operation == QLatin1String("QA") ? p->SButtonQA : p->SButtonQI);
+        }
+        other.hide();
+        f.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        QVERIFY(!f.memo1().filter(QRegularExpression(QStringLiteral("^N,"))).isEmpty()); // it went ahead
+        QCOMPARE(QApplication::focusWidget(), listEnds ? static_cast<QWidget*>(f.list()) : f.grid());
+        QCOMPARE(p->Panel2->isVisible(), listEnds);
+        QCOMPARE(p->Panel3->isVisible(), !listEnds);
     }
 
     void cancelRestoresTheSavedCopy() {
