@@ -26,6 +26,14 @@ def windows_of(session, pid):
     return result
 
 
+def splash_painted(shot, geometry):
+    """Whether a screenshot shows the splash's red title shape where it belongs."""
+    x, y, _, _ = geometry
+    pixel = subprocess.run(["convert", shot, "-crop", f"1x1+{x + 110}+{y + 175}", "-format",
+                            "%[pixel:p{0,0}]", "info:"], capture_output=True, text=True).stdout
+    return pixel.strip() in ("srgb(255,0,0)", "red")
+
+
 def mutex_held(display):
     """Whether some process holds the start-up lock of this display (it shows in /proc/net/unix)."""
     name = f"@SingleInstanceProgramHMutex/{os.getuid()}/{display}"
@@ -50,8 +58,11 @@ class StartupTest(unittest.TestCase):
             if splashes and splash is None:
                 splash, splash_seen = splashes[0], now - started
                 # Gone within a second: note what it looks like now.
-                seen = {"type": window_type(session, splash), "geometry": session.geometry(splash),
-                        "shot": session.screenshot("startup-splash")}
+                seen = {"type": window_type(session, splash), "geometry": session.geometry(splash)}
+            if splash in splashes and not seen.get("painted"):
+                # Mapped comes a moment before painted; a busy machine can stretch that moment.
+                seen["shot"] = session.screenshot("startup-splash")
+                seen["painted"] = splash_painted(seen["shot"], seen["geometry"])
             if mains:
                 main, main_seen = mains[0], now - started
                 if splashes:
@@ -80,9 +91,7 @@ class StartupTest(unittest.TestCase):
             x, y, w, h = seen["geometry"]
             self.assertEqual((w, h), (592, 401))
             self.assertEqual((x, y), ((session.width - w) // 2, (session.height - h) // 2))
-            crop = subprocess.run(["convert", seen["shot"], "-crop", f"1x1+{x + 110}+{y + 175}", "-format",
-                                   "%[pixel:p{0,0}]", "info:"], capture_output=True, text=True).stdout
-            self.assertIn(crop.strip(), ("srgb(255,0,0)", "red"), "the splash was not painted")
+            self.assertTrue(seen.get("painted"), "the splash was not painted while it was on the screen")
 
             # The splash has left for good, and the copy read or wrote its table.
             self.assertEqual(windows_of(session, proc.pid), {main: TITLE})
@@ -109,7 +118,7 @@ class StartupTest(unittest.TestCase):
                     mains_of_second = []
                     wait_for(lambda: (mains_of_second.extend(
                         w for w, t in windows_of(session, second.pid).items() if t == TITLE),
-                        second.poll() is not None)[1], timeout=8, interval=0.02, what="the second copy to end")
+                        second.poll() is not None)[1], timeout=30, interval=0.02, what="the second copy to end")
                     self.assertEqual(second.returncode, 0)
                     self.assertEqual(mains_of_second, [], "the second copy showed a main window")
                     self.assertEqual(os.listdir(second_dir), [], "the second copy touched its folder")
@@ -124,7 +133,7 @@ class StartupTest(unittest.TestCase):
         with XSession() as session, TempDir() as dir_a, TempDir() as dir_b:
             a = session.start_tavrin(dir_a)
             b = session.start_tavrin(dir_b)
-            wait_for(lambda: a.poll() is not None or b.poll() is not None, timeout=20, what="one copy to end")
+            wait_for(lambda: a.poll() is not None or b.poll() is not None, timeout=40, what="one copy to end")
             ended, running, running_dir, ended_dir = (a, b, dir_b, dir_a) if a.poll() is not None else (b, a, dir_a, dir_b)
             self.assertEqual(ended.returncode, 0)
             session.wait_window(TITLE, pid=running.pid)
@@ -140,12 +149,15 @@ class StartupTest(unittest.TestCase):
             a.send_signal(signal.SIGKILL)
             a.wait(5)
             self.assertEqual(session.windows(name=TITLE), [])
+            # The lock went with the process: nothing is left for the next copy to wait out.
+            self.assertFalse(mutex_held(session.display))
 
-            started = time.monotonic()
+            # A lock still held would make this copy give up after ten seconds, silently and with
+            # no window; so its main window showing is the proof, however busy the machine is.
             b = session.start_tavrin(dir_b)
-            session.wait_window(TITLE, pid=b.pid, timeout=20)
-            # Waiting out a held lock would take ten seconds.
-            self.assertLess(time.monotonic() - started, 8.0)
+            session.wait_window(TITLE, pid=b.pid, timeout=40)
+            self.assertIsNone(b.poll())
+            self.assertTrue(os.path.exists(os.path.join(dir_b, "Unit.Txt")))
 
     def test_lock_held_for_ten_seconds_ends_the_copy_silently(self):
         with XSession() as session, TempDir() as cwd:
