@@ -40,14 +40,15 @@ class CalculatorLauncher(unittest.TestCase):
         os.chmod(standin, 0o755)
 
     # --- helpers ---------------------------------------------------------------------------------
-    def titled_window(self, title):
-        p = self.session.start([DEBIAN_PYTHON, os.path.join(HERE, "titled_window.py"), title],
-                               stdout=subprocess.PIPE, text=True)
+    def titled_window(self, title, hidden=False):
+        p = self.session.start([DEBIAN_PYTHON, os.path.join(HERE, "titled_window.py"), title]
+                               + (["--hidden"] if hidden else []), stdout=subprocess.PIPE, text=True)
         self.addCleanup(p.stdout.close)
         ready, _, _ = select.select([p.stdout], [], [], 20)
         self.assertTrue(ready, f"the window {title!r} was not made")
         window = int(p.stdout.readline())
-        wait_for(lambda: window in self.stacking(), what=f"openbox to manage {title!r}")
+        if not hidden:
+            wait_for(lambda: window in self.stacking(), what=f"openbox to manage {title!r}")
         return window
 
     def stacking(self):
@@ -97,6 +98,13 @@ class CalculatorLauncher(unittest.TestCase):
         wait_for(lambda: self.session.active_window() == calc, what="the calculator to be active")
         time.sleep(START_GRACE)
         self.assertEqual(self.starts(), 0, "a second calculator was started")
+
+    def test_hidden_calculator_window_counts(self):
+        # Never mapped, so no window manager knows it: only the walk over all top-level windows finds it.
+        self.titled_window(CALC, hidden=True)
+        self.assertEqual(self.press(), "Raised")
+        time.sleep(START_GRACE)
+        self.assertEqual(self.starts(), 0, "a calculator was started beside the hidden one")
 
     def test_without_calculator_window_one_is_started_once(self):
         # Titles that only contain the calculator's title are other programs' windows.

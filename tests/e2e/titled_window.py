@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A plain top-level X window with an exact title, standing in for another program's window.
 
-Usage: titled_window.py TITLE   (prints the window id on one line, then stays until ended)
+Usage: titled_window.py TITLE [--hidden]   (prints the window id on one line, then stays until ended)
+With --hidden the window is made but never mapped, like a program's hidden window.
 Run with Debian's python3: it needs python3-xlib.
 """
 import sys
@@ -20,8 +21,10 @@ def main():
     window.change_property(d.intern_atom("_NET_WM_NAME"), utf8, 8, title)
     window.change_property(d.intern_atom("WM_NAME"), utf8, 8, title)
     window.set_wm_class("titled_window", "TitledWindow")
-    window.map()
-    d.flush()
+    if "--hidden" not in sys.argv[2:]:
+        window.map()
+    # A round trip: once the id is printed, the server has the window and its title.
+    d.sync()
     print(window.id, flush=True)
     while True:
         d.next_event()
