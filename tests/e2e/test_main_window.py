@@ -2,47 +2,16 @@
 import os
 import sys
 
-import pyatspi  # noqa: F401  (Debian's python3-pyatspi; CTest runs /usr/bin/python3)
-
 import unittest
+
+import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import wait_for  # noqa: E402
+from a11y import Accessible  # noqa: E402
 
 UNIT_FILE_SIZE = 4776
-
-
-class Accessible:
-    """The program's controls as the accessibility bus shows them, found by name."""
-
-    def __init__(self, pid):
-        self.pid = pid
-
-    def app(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.get_process_id() == self.pid:
-                return app
-        return None
-
-    def find(self, role, name):
-        app = self.app()
-        if app is None:
-            return None
-        return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and a.name == name)
-
-    def findall(self, role):
-        app = self.app()
-        return [] if app is None else pyatspi.findAllDescendants(app, lambda a: a is not None
-                                                                  and a.getRoleName() == role)
-
-    def text(self, name):
-        field = self.find("text", name)
-        if field is None:
-            return None
-        text = field.queryText()
-        return text.getText(0, text.characterCount)
 
 
 class MainWindowTest(unittest.TestCase):

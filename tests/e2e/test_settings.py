@@ -2,13 +2,12 @@
 import os
 import sys
 
-import pyatspi  # noqa: F401  (Debian's python3-pyatspi; CTest runs /usr/bin/python3)
-
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import wait_for  # noqa: E402
+from a11y import Accessible  # noqa: E402
 
 SCALE = 96 / 120  # the session's screen runs at 96 dpi; layouts are given at 120
 UNIT_FILE_SIZE = 4776
@@ -17,31 +16,6 @@ CHANGED_LINE = "長度,公釐(毫米mm),1000.5,0,9.99999E99,0\r\n".encode("cp950
 
 def at(x, y):
     return int(x * SCALE), int(y * SCALE)
-
-
-class Accessible:
-    """The program's controls as the accessibility bus shows them, found by role and name."""
-
-    def __init__(self, pid):
-        self.pid = pid
-
-    def find(self, role, name):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.pid:
-                return pyatspi.findDescendant(
-                    app, lambda a: a is not None and a.getRoleName() == role and a.name == name)
-        return None
-
-    def text(self, name):
-        field = self.find("text", name)
-        if field is None:
-            return None
-        text = field.queryText()
-        return text.getText(0, text.characterCount)
-
-    def showing(self, role, name):
-        control = self.find(role, name)
-        return control is not None and control.getState().contains(pyatspi.STATE_SHOWING)
 
 
 class SettingsTest(unittest.TestCase):

@@ -28,21 +28,12 @@
 #include <memory>
 
 using tavrin::test::DialogRecorder;
+using tavrin::test::Big5;
+using tavrin::test::Table;
 using tavrin::test::TempWorkDir;
 using UnitTexts = std::array<QString, 5>;
 
 namespace {
-
-std::string Big5(const QString& text) {
-    return *tavrin::platform::ToBig5(text);
-}
-
-std::string Table(const QStringList& lines) {
-    std::string text;
-    for (const QString& line : lines)
-        text += Big5(line) + "\r\n";
-    return text;
-}
 
 QString Text(const std::string& big5) {
     return tavrin::platform::FromBig5(big5);

@@ -20,24 +20,14 @@
 
 using tavrin::test::BeepRecorder;
 using tavrin::test::DialogRecorder;
+using tavrin::test::Big5;
+using tavrin::test::Table;
 using tavrin::test::TempWorkDir;
 using tavrin::ui::ConversionPage;
 using tavrin::ui::EntryField;
 using tavrin::ui::PageControl;
 
 namespace {
-
-std::string Big5(const QString& text) {
-    return *tavrin::platform::ToBig5(text);
-}
-
-// A table of Big5 lines, each closed by CR LF.
-std::string Table(const QStringList& lines) {
-    std::string text;
-    for (const QString& line : lines)
-        text += Big5(line) + "\r\n";
-    return text;
-}
 
 // Everything one test needs: its own folder (and Unit.Txt), recorded beeps and boxes, the window.
 struct Fixture {

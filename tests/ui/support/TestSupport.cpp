@@ -1,12 +1,27 @@
 #include "TestSupport.h"
 
 #include "Beep.h"
+#include "Big5.h"
 #include "Dialogs.h"
 
 #include <QFile>
 #include <QTest>
 
 namespace tavrin::test {
+
+std::string Big5(const QString& text) {
+    const auto bytes = platform::ToBig5(text);
+    if (!bytes)
+        qFatal("test text has no Big5 form: %s", qPrintable(text));
+    return *bytes;
+}
+
+std::string Table(const QStringList& lines) {
+    std::string text;
+    for (const QString& line : lines)
+        text += Big5(line) + "\r\n";
+    return text;
+}
 
 TempWorkDir::TempWorkDir() : m_previous(QDir::currentPath()) {
     QVERIFY2(m_dir.isValid(), "cannot create a temporary directory");

@@ -11,6 +11,11 @@
 
 namespace tavrin::test {
 
+// Big5 bytes of a text that Big5 can hold (test data only).
+std::string Big5(const QString& text);
+// A table file's text: the Big5 lines, each closed by CR LF.
+std::string Table(const QStringList& lines);
+
 // Runs the test in a fresh temporary working directory and returns to the previous one at the end,
 // so "Unit.Txt" of one test never leaks into another.
 class TempWorkDir final {

@@ -1,0 +1,41 @@
+"""The program's controls as the accessibility bus shows them (Debian's python3-pyatspi).
+
+The program must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the session's D-Bus.
+"""
+import pyatspi
+
+
+class Accessible:
+    """The program's controls as the accessibility bus shows them, found by name."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.get_process_id() == self.pid:
+                return app
+        return None
+
+    def find(self, role, name):
+        app = self.app()
+        if app is None:
+            return None
+        return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and a.name == name)
+
+    def findall(self, role):
+        app = self.app()
+        return [] if app is None else pyatspi.findAllDescendants(app, lambda a: a is not None
+                                                                  and a.getRoleName() == role)
+
+    def text(self, name):
+        field = self.find("text", name)
+        if field is None:
+            return None
+        text = field.queryText()
+        return text.getText(0, text.characterCount)
+
+    def showing(self, role, name):
+        control = self.find(role, name)
+        return control is not None and control.getState().contains(pyatspi.STATE_SHOWING)
