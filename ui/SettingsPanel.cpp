@@ -581,26 +581,27 @@ std::optional<std::string> SettingsPanel::askQuantityName(const QString& title, 
     }
 }
 
-void SettingsPanel::refuse(tavrin::TableRefusal refusal, bool inserting) {
+bool SettingsPanel::refused(tavrin::TableRefusal refusal, bool inserting) {
     switch (refusal) {
     case tavrin::TableRefusal::None:
-        return;
+        return false;
     case tavrin::TableRefusal::UnitsFull:
         ui::ShowMessage(this, inserting ? kInsertFull : kAddFull);
-        return;
+        return true;
     case tavrin::TableRefusal::LastUnit:
         ui::ShowMessage(this, kLastUnit);
-        return;
+        return true;
     case tavrin::TableRefusal::LastQuantity:
         ui::ShowMessage(this, kLastQuantity);
-        return;
+        return true;
     case tavrin::TableRefusal::RowLineMissing:
         ui::ShowMessage(this, kRowLineMissing);
-        return;
+        return true;
     case tavrin::TableRefusal::BadText:
         ui::ShowMessage(this, kUnitBadText);
-        return;
+        return true;
     }
+    return true;
 }
 
 // ---- Unit operations -----------------------------------------------------------------------------
@@ -611,19 +612,14 @@ void SettingsPanel::SButtonAdClick() {
     guarded([this] {
         const QString title = QStringLiteral("<<") + FromBig5(m_current) + QStringLiteral(">> 增加一單位");
         for (;;) {
-            if (const auto refusal = tavrin::CheckAddUnit(m_form.Memo1, m_current);
-                refusal != tavrin::TableRefusal::None) {
-                refuse(refusal);
+            if (refused(tavrin::CheckAddUnit(m_form.Memo1, m_current)))
                 return;
-            }
             const auto values = askUnit(title, kUnitPrompt, tavrin::NewUnitValues());
             if (!values)
                 return;
             const tavrin::UnitEdit edit = tavrin::AddUnit(m_form.Memo1, m_current, *values);
-            if (edit.refusal != tavrin::TableRefusal::None) {
-                refuse(edit.refusal);
+            if (refused(edit.refusal))
                 return;
-            }
             loadGrid(edit.row);
             if (edit.full())
                 return;
@@ -637,20 +633,15 @@ void SettingsPanel::SButtonIsClick() {
         return;
     guarded([this, row] {
         const tavrin::UnitRow at = m_rows[*row];
-        if (const auto refusal = tavrin::CheckInsertUnit(m_form.Memo1, m_current, at);
-            refusal != tavrin::TableRefusal::None) {
-            refuse(refusal, true);
+        if (refused(tavrin::CheckInsertUnit(m_form.Memo1, m_current, at), true))
             return;
-        }
         const QString title = QStringLiteral("<<") + FromBig5(m_current) + QStringLiteral(">> 插入一單位");
         const auto values = askUnit(title, kUnitPrompt, tavrin::NewUnitValues());
         if (!values)
             return;
         const tavrin::UnitEdit edit = tavrin::InsertUnit(m_form.Memo1, m_current, at, *values);
-        if (edit.refusal != tavrin::TableRefusal::None) {
-            refuse(edit.refusal, true);
+        if (refused(edit.refusal, true))
             return;
-        }
         loadGrid(edit.row);
     });
 }
@@ -661,21 +652,16 @@ void SettingsPanel::SButtonChClick() {
         return;
     guarded([this, row] {
         const tavrin::UnitRow at = m_rows[*row];
-        if (const auto refusal = tavrin::CheckChangeUnit(m_form.Memo1, m_current, at);
-            refusal != tavrin::TableRefusal::None) {
-            refuse(refusal);
+        if (refused(tavrin::CheckChangeUnit(m_form.Memo1, m_current, at)))
             return;
-        }
         const QString title = QStringLiteral("<<") + FromBig5(m_current) + QStringLiteral("：") +
                               FromBig5(at[0]) + QStringLiteral(">> 設定修正");
         const auto values = askUnit(title, QStringLiteral("請更正各項設定"), at);
         if (!values)
             return;
         const tavrin::UnitEdit edit = tavrin::ChangeUnit(m_form.Memo1, m_current, at, *values);
-        if (edit.refusal != tavrin::TableRefusal::None) {
-            refuse(edit.refusal);
+        if (refused(edit.refusal))
             return;
-        }
         loadGrid(edit.row);
     });
 }
@@ -686,20 +672,15 @@ void SettingsPanel::SButtonDlClick() {
         return;
     guarded([this, row] {
         const tavrin::UnitRow at = m_rows[*row];
-        if (const auto refusal = tavrin::CheckRemoveUnit(m_form.Memo1, m_current, at);
-            refusal != tavrin::TableRefusal::None) {
-            refuse(refusal);
+        if (refused(tavrin::CheckRemoveUnit(m_form.Memo1, m_current, at)))
             return;
-        }
         const QString question = QStringLiteral("確定要刪除<<") + FromBig5(m_current) + QStringLiteral("：") +
                                  FromBig5(at[0]) + QStringLiteral(">> ?");
         if (!ui::AskConfirmation(this, question))
             return;
         const tavrin::UnitEdit edit = tavrin::RemoveUnit(m_form.Memo1, m_current, at, *row);
-        if (edit.refusal != tavrin::TableRefusal::None) {
-            refuse(edit.refusal);
+        if (refused(edit.refusal))
             return;
-        }
         loadGrid(edit.row);
     });
 }
@@ -775,20 +756,15 @@ void SettingsPanel::SButtonQDClick() {
     if (!haveQuantity())
         return;
     guarded([this] {
-        if (const auto refusal = tavrin::CheckRemoveQuantity(m_form.Memo1, m_current);
-            refusal != tavrin::TableRefusal::None) {
-            refuse(refusal);
+        if (refused(tavrin::CheckRemoveQuantity(m_form.Memo1, m_current)))
             return;
-        }
         const QString question =
             QStringLiteral("確定要刪除<<") + FromBig5(m_current) + QStringLiteral(">> 整個量別？");
         if (!ui::AskConfirmation(this, question))
             return;
         const tavrin::ListEdit edit = tavrin::RemoveQuantity(m_form.Memo1, m_current);
-        if (edit.refusal != tavrin::TableRefusal::None) {
-            refuse(edit.refusal);
+        if (refused(edit.refusal))
             return;
-        }
         showList(edit);
         FocusGrid();
     });

@@ -103,7 +103,8 @@ private:
     std::optional<std::string> askQuantityName(const QString& title, const QString& prompt,
                                                const QString& initial,
                                                std::optional<std::string_view> renaming);
-    void refuse(tavrin::TableRefusal refusal, bool inserting = false);
+    // Shows the message of a refusal; true when the operation must stop.
+    [[nodiscard]] bool refused(tavrin::TableRefusal refusal, bool inserting = false);
     // Runs a handler's body; an error ends it and shows in the error box.
     template <typename Body> void guarded(Body body);
 
