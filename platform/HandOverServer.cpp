@@ -82,11 +82,13 @@ HandOverResult RequestHandOver(const std::string& name, std::chrono::millisecond
     }
     const std::string_view request(kRequest);
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        // The other end is already gone: a copy on its way out, which will not come forward.
         ::close(fd);
-        return HandOverResult::HandedOver;
+        return HandOverResult::NoRunningCopy;
     }
 
     std::string reply;
+    bool hungUp = false;
     const auto deadline = std::chrono::steady_clock::now() + replyTimeout;
     while (reply.find('\n') == std::string::npos && reply.size() < kMaxLine) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -101,12 +103,22 @@ HandOverResult RequestHandOver(const std::string& name, std::chrono::millisecond
             break;
         char buf[kMaxLine];
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            hungUp = true;
             break;
+        }
         reply.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    return reply == kNone ? HandOverResult::NoRunningCopy : HandOverResult::HandedOver;
+    if (reply == kNone)
+        return HandOverResult::NoRunningCopy;
+    // Hanging up without a word is what a copy whose window is closing does; ending here as well
+    // would leave no copy running. Only silence (a busy copy) still counts as found.
+    if (reply.empty() && hungUp)
+        return HandOverResult::NoRunningCopy;
+    return HandOverResult::HandedOver;
 }
 
 } // namespace tavrin::platform

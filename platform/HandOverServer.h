@@ -39,7 +39,8 @@ enum class HandOverResult {
 };
 
 // Blocking, without an event loop: connects, sends the request and waits up to `replyTimeout` for the
-// answer. A copy that was found but does not answer in time still counts as found.
+// answer. A copy that was found but does not answer in time still counts as found; one that hangs up
+// without answering (its window is closing) does not.
 HandOverResult RequestHandOver(const std::string& name, std::chrono::milliseconds replyTimeout);
 
 } // namespace tavrin::platform

@@ -9,10 +9,13 @@
 #include <future>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tavrin::platform;
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(tavrin::platform::HandOverResult)
 
 namespace {
 
@@ -156,6 +159,47 @@ private Q_SLOTS:
         // No events are processed here, as when the running copy is busy.
         QCOMPARE(RequestHandOver(name, 100ms), HandOverResult::HandedOver);
         QTRY_COMPARE(requests, 1); // served once its loop runs again
+    }
+
+    // What the far end of the name does with the request decides whether a copy was found.
+    void farEndDecides_data() {
+        QTest::addColumn<int>("behaviour");
+        QTest::addColumn<HandOverResult>("result");
+        QTest::newRow("answers done") << 0 << HandOverResult::HandedOver;
+        QTest::newRow("answers none") << 1 << HandOverResult::NoRunningCopy;
+        QTest::newRow("takes the request, hangs up silently") << 2 << HandOverResult::NoRunningCopy;
+        QTest::newRow("stops listening with the request pending") << 3 << HandOverResult::NoRunningCopy;
+        QTest::newRow("takes the request, stays silent") << 4 << HandOverResult::HandedOver;
+    }
+
+    void farEndDecides() {
+        QFETCH(int, behaviour);
+        QFETCH(HandOverResult, result);
+        const std::string name = UniqueName("handover");
+        const int listener = BindAbstract(name, true);
+        QVERIFY(listener >= 0);
+        std::atomic<bool> done{false};
+        auto farEnd = std::async(std::launch::async, [&] {
+            if (behaviour == 3) {
+                std::this_thread::sleep_for(100ms);
+                ::close(listener);
+                return;
+            }
+            const int fd = ::accept(listener, nullptr, nullptr);
+            char request[16];
+            (void)!::recv(fd, request, sizeof request, 0);
+            if (behaviour == 0)
+                (void)!::send(fd, "done\n", 5, MSG_NOSIGNAL);
+            else if (behaviour == 1)
+                (void)!::send(fd, "none\n", 5, MSG_NOSIGNAL);
+            while (behaviour == 4 && !done)
+                std::this_thread::sleep_for(10ms);
+            ::close(fd);
+            ::close(listener);
+        });
+        QCOMPARE(RequestHandOver(name, behaviour == 4 ? 300ms : 5s), result);
+        done = true;
+        farEnd.get();
     }
 
     void strayInputIsIgnored() {
