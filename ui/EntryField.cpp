@@ -21,6 +21,10 @@ void EntryField::FallBack() {
     deselect();
 }
 
+bool EntryField::IsBlankText(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0x20; });
+}
+
 void EntryField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     // QLineEdit selects all only for Tab focus; focus set by the program selects all too.

@@ -25,6 +25,12 @@ public:
     // Puts back the last accepted text with the caret at Tag and nothing selected.
     void FallBack();
 
+    // The caret position a field remembers: the start of the selection, if any.
+    int CaretStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+
+    // True when the text is empty once blanks and control characters are trimmed.
+    static bool IsBlankText(const QString& text);
+
 Q_SIGNALS:
     void entered();                  // received the focus (text already selected when not by mouse)
     void exited();                   // lost the focus to another control of its window

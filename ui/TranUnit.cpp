@@ -57,20 +57,6 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
     widget->setPalette(palette);
 }
 
-// The caret position the field remembers: the start of the selection, if any.
-int CaretStart(const EntryField* field) {
-    return field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
-}
-
-// Blanks and control characters, as trimmed before deciding that a field was cleared.
-bool IsBlankOrControl(QChar c) {
-    return c.unicode() <= 0x20;
-}
-
-bool IsBlankText(const QString& text) {
-    return std::all_of(text.begin(), text.end(), IsBlankOrControl);
-}
-
 // Number texts are ASCII: the decimal symbol is always one ASCII byte.
 QString FromNumberText(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -347,14 +333,14 @@ void TForm1::EditEnter(QObject* sender) {
     if (!field)
         return;
     field->Hint = field->text();
-    field->Tag = CaretStart(field);
+    field->Tag = field->CaretStart();
     SetTextColour(field, QPalette::Text, kFocusColour);
     SetTextColour(FLabel(n), QPalette::WindowText, kFocusColour);
 }
 
 void TForm1::EditKeyDown(QObject* sender) {
     if (EntryField* field = FEdit(FieldNumber(sender)))
-        field->Tag = CaretStart(field);
+        field->Tag = field->CaretStart();
 }
 
 void TForm1::EditKeyUp(QObject* sender) {
@@ -370,7 +356,7 @@ void TForm1::EditKeyUp(QObject* sender) {
 }
 
 void TForm1::keyReleaseStep(EntryField* field, int n) {
-    if (IsBlankText(field->text())) {
+    if (EntryField::IsBlankText(field->text())) {
         for (int i = 1; i <= kPairs && onActivePage(i); ++i)
             FEdit(i)->clear();
         field->setText(QString());
@@ -391,7 +377,7 @@ void TForm1::keyReleaseStep(EntryField* field, int n) {
         return;
     }
     field->Hint = text;
-    field->Tag = CaretStart(field);
+    field->Tag = field->CaretStart();
     const int units = static_cast<int>(rows.size());
     for (int i = 1; i <= units && onActivePage(i); ++i) {
         if (i == n)

@@ -43,14 +43,6 @@ QString NotBig5Message(const QString& character) {
     return QStringLiteral("單位名稱中的「%1」無法以Big5字碼儲存,請改用其他字").arg(character);
 }
 
-// Blanks and control characters, as trimming counts them.
-bool IsBlankText(const QString& text) {
-    for (const QChar ch : text)
-        if (ch.unicode() > 0x20)
-            return false;
-    return true;
-}
-
 bool IsEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -230,7 +222,7 @@ void TForm3::FormActivate() {
 void TForm3::EditEnter(EntryField* field) {
     LabelEsc->show();
     field->Hint = field->text();
-    field->Tag = field->cursorPosition();
+    field->Tag = field->CaretStart();
     m_downField = nullptr;
 }
 
@@ -239,7 +231,7 @@ void TForm3::EditExit(EntryField*) {
 }
 
 void TForm3::EditKeyDown(EntryField* field, QKeyEvent* event) {
-    field->Tag = field->cursorPosition();
+    field->Tag = field->CaretStart();
     m_downField = field;
     m_downKey = event->key();
 }
@@ -262,7 +254,7 @@ void TForm3::EditKeyUp(EntryField* field, QKeyEvent* event) {
             FEdit(field->objectName().mid(4).toInt() + 1)->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (IsBlankText(field->text())) {
+    if (EntryField::IsBlankText(field->text())) {
         field->setText(QString());
         field->Hint.clear();
         field->Tag = 0;
@@ -281,7 +273,7 @@ void TForm3::EditKeyUp(EntryField* field, QKeyEvent* event) {
     }
     if (good) {
         field->Hint = field->text();
-        field->Tag = field->cursorPosition();
+        field->Tag = field->CaretStart();
     } else {
         tavrin::platform::Beep();
         field->FallBack();

@@ -147,6 +147,21 @@ private Q_SLOTS:
             QCOMPARE(edit->Hint, text); // the text every later refusal falls back to
     }
 
+    void refusedKeyOverSelectionPutsCaretAtItsStart() {
+        // Tab selects all with the caret at the end; the remembered caret is the selection's start.
+        BeepRecorder beep;
+        TForm3 form;
+        ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("1000"), QStringLiteral("0"),
+                               QStringLiteral("9"), QStringLiteral("0")});
+        EntryField* edit = form.FEdit(2);
+        edit->setFocus(Qt::TabFocusReason);
+        QVERIFY(edit->hasSelectedText());
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        QCOMPARE(edit->text(), QStringLiteral("1000"));
+        QCOMPARE(edit->cursorPosition(), 0);
+        QCOMPARE(beep.count(), 1);
+    }
+
     void deletingEverythingEmptiesTheField() {
         TForm3 form;
         ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("12")});
