@@ -429,41 +429,29 @@ void SettingsPanel::StringGrid1DblClick() {
 }
 
 bool SettingsPanel::StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    if (IsEnter(key)) {
-        if (ExactlyCtrl(modifiers))
-            SButtonAdClick();
-        else
-            SButtonChClick();
-        return true;
-    }
-    if (key == Qt::Key_Insert) {
-        SButtonIsClick();
-        return true;
-    }
-    if (key == Qt::Key_Delete) {
-        SButtonDlClick();
-        return true;
-    }
-    return false;
+    return operationKey(key, modifiers,
+                        {&SettingsPanel::SButtonAdClick, &SettingsPanel::SButtonChClick,
+                         &SettingsPanel::SButtonIsClick, &SettingsPanel::SButtonDlClick});
 }
 
 bool SettingsPanel::ListBox1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    if (IsEnter(key)) {
-        if (ExactlyCtrl(modifiers))
-            SButtonQAClick();
-        else
-            SButtonQCClick();
-        return true;
-    }
-    if (key == Qt::Key_Insert) {
-        SButtonQIClick();
-        return true;
-    }
-    if (key == Qt::Key_Delete) {
-        SButtonQDClick();
-        return true;
-    }
-    return false;
+    return operationKey(key, modifiers,
+                        {&SettingsPanel::SButtonQAClick, &SettingsPanel::SButtonQCClick,
+                         &SettingsPanel::SButtonQIClick, &SettingsPanel::SButtonQDClick});
+}
+
+bool SettingsPanel::operationKey(int key, Qt::KeyboardModifiers modifiers, const KeyOperations& operations) {
+    void (SettingsPanel::*operation)() = nullptr;
+    if (IsEnter(key))
+        operation = ExactlyCtrl(modifiers) ? operations.add : operations.change;
+    else if (key == Qt::Key_Insert)
+        operation = operations.insert;
+    else if (key == Qt::Key_Delete)
+        operation = operations.remove;
+    if (!operation)
+        return false;
+    (this->*operation)();
+    return true;
 }
 
 bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {

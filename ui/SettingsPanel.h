@@ -81,6 +81,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What Enter (exactly Ctrl: add, otherwise change), Insert and Delete do in the list or the grid.
+    struct KeyOperations {
+        void (SettingsPanel::*add)();
+        void (SettingsPanel::*change)();
+        void (SettingsPanel::*insert)();
+        void (SettingsPanel::*remove)();
+    };
+    bool operationKey(int key, Qt::KeyboardModifiers modifiers, const KeyOperations& operations);
+
     void createButtons();
     void createQuantityPanel();
     void createUnitPanel();
