@@ -46,14 +46,19 @@ std::string DisplayKey() {
     return "none";
 }
 
+// A new local stream socket and the abstract address of `name`; -1 when either cannot be had.
+int OpenStreamSocket(std::string_view name, sockaddr_un& addr, socklen_t& len) {
+    if (!MakeAddress(name, addr, len))
+        return -1;
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
 } // namespace
 
 int BindAbstract(std::string_view name, bool listen) {
     sockaddr_un addr;
     socklen_t len;
-    if (!MakeAddress(name, addr, len))
-        return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = OpenStreamSocket(name, addr, len);
     if (fd < 0)
         return -1;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0 || (listen && ::listen(fd, 8) != 0)) {
@@ -66,9 +71,7 @@ int BindAbstract(std::string_view name, bool listen) {
 int ConnectAbstract(std::string_view name) {
     sockaddr_un addr;
     socklen_t len;
-    if (!MakeAddress(name, addr, len))
-        return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = OpenStreamSocket(name, addr, len);
     if (fd < 0)
         return -1;
     int rc;
