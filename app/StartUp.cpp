@@ -1,8 +1,6 @@
 #include "StartUp.h"
 
 #include "AbstractSocket.h"
-#include "Big5.h"
-#include "Errors.h"
 #include "HandOverServer.h"
 #include "Looks.h"
 #include "NamedMutex.h"
@@ -97,13 +95,6 @@ void ShowAndPaint(QWidget& window) {
 void SpinUntil(std::chrono::steady_clock::time_point deadline) {
     while (std::chrono::steady_clock::now() < deadline) {
     }
-}
-
-QString ErrorMessage(const std::exception& error) {
-    // The core's messages quote table texts, which are Big5 bytes.
-    const bool tableError = dynamic_cast<const NumberTextError*>(&error) ||
-                            dynamic_cast<const FloatError*>(&error) || dynamic_cast<const IoError*>(&error);
-    return tableError ? platform::FromBig5(error.what()) : QString::fromLocal8Bit(error.what());
 }
 
 } // namespace tavrin::app

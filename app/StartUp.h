@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <chrono>
-#include <exception>
 
 class QWidget;
 
@@ -39,8 +38,5 @@ void ShowAndPaint(QWidget& window);
 
 // Returns at `deadline`, polling the clock without yielding and without handling any event.
 void SpinUntil(std::chrono::steady_clock::time_point deadline);
-
-// The text of an error that escaped start-up, for the "Application Error" box.
-QString ErrorMessage(const std::exception& error);
 
 } // namespace tavrin::app

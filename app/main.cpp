@@ -1,4 +1,5 @@
 #include "Big5.h"
+#include "Dialogs.h"
 #include "HelpForm.h"
 #include "Looks.h"
 #include "NamedMutex.h"
@@ -62,7 +63,7 @@ int main(int argc, char* argv[]) {
         return 0;
     } catch (const std::exception& error) {
         Form2.reset();
-        QMessageBox::critical(nullptr, QStringLiteral("Application Error"), app::ErrorMessage(error));
+        QMessageBox::critical(nullptr, QStringLiteral("Application Error"), ui::ErrorText(error));
     } catch (...) {
         Form2.reset();
         QMessageBox::critical(nullptr, QStringLiteral("Application Error"), QStringLiteral("Unknown error"));

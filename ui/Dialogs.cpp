@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Big5.h"
+#include "Errors.h"
 #include "Looks.h"
 
 #include <QDialog>
@@ -19,7 +21,9 @@ DialogHooks& Hooks() {
 }
 } // namespace
 
-void SetDialogHooks(DialogHooks hooks) { Hooks() = std::move(hooks); }
+void SetDialogHooks(DialogHooks hooks) {
+    Hooks() = std::move(hooks);
+}
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
     const QString text = message + QLatin1Char('.');
@@ -38,6 +42,16 @@ void ShowMessage(QWidget* parent, const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+QString ErrorText(const std::exception& error) {
+    const bool tableError = dynamic_cast<const NumberTextError*>(&error) ||
+                            dynamic_cast<const FloatError*>(&error) || dynamic_cast<const IoError*>(&error);
+    return tableError ? platform::FromBig5(error.what()) : QString::fromLocal8Bit(error.what());
+}
+
+void ShowErrorBox(QWidget* parent, const std::exception& error) {
+    ShowErrorBox(parent, ErrorText(error));
 }
 
 bool AskConfirmation(QWidget* parent, const QString& text) {

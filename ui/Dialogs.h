@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -12,6 +13,9 @@ namespace tavrin::ui {
 // The program's standard boxes, all titled with the application title.
 // Error box: the message followed by ".", stop icon, OK.
 void ShowErrorBox(QWidget* parent, const QString& message);
+void ShowErrorBox(QWidget* parent, const std::exception& error);
+// An error's message as text; the core's messages quote table texts, which are Big5 bytes.
+QString ErrorText(const std::exception& error);
 // Message box: text and OK, no icon.
 void ShowMessage(QWidget* parent, const QString& text);
 // Confirmation box: question icon, Yes (default) and No (also Esc). True unless answered No.

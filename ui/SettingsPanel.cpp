@@ -106,7 +106,7 @@ template <typename Body> void SettingsPanel::guarded(Body body) {
     try {
         body();
     } catch (const std::exception& error) {
-        ui::ShowErrorBox(this, QString::fromLocal8Bit(error.what()));
+        ui::ShowErrorBox(this, error);
     }
 }
 
@@ -369,7 +369,7 @@ void SettingsPanel::SButtonSureClick() {
             tavrin::MemoToFile(m_form.Memo1);
         } catch (const tavrin::IoError& error) {
             // Settings mode stays with the edits, so OK can be pressed again or cancel used.
-            ui::ShowErrorBox(this, QString::fromLocal8Bit(error.what()));
+            ui::ShowErrorBox(this, error);
             return;
         }
         m_form.LeaveSettings(true);

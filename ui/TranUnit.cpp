@@ -236,12 +236,7 @@ bool TForm1::onActivePage(int n) const {
 }
 
 void TForm1::showError(const std::exception& error) {
-    // The core's messages quote table texts, which are Big5 bytes.
-    const bool tableError = dynamic_cast<const tavrin::NumberTextError*>(&error) ||
-                            dynamic_cast<const tavrin::FloatError*>(&error) ||
-                            dynamic_cast<const tavrin::IoError*>(&error);
-    tavrin::ui::ShowErrorBox(this, tableError ? tavrin::platform::FromBig5(error.what())
-                                              : QString::fromLocal8Bit(error.what()));
+    tavrin::ui::ShowErrorBox(this, error);
 }
 
 void TForm1::FormCreate() {

@@ -302,7 +302,7 @@ std::optional<long double> TForm3::readField(const EntryField* field, QString* e
         return tavrin::ReadNumber(*bytes, tavrin::platform::DecimalSymbol());
     } catch (const tavrin::NumberTextError& e) {
         if (error)
-            *error = tavrin::platform::FromBig5(e.what());
+            *error = tavrin::ui::ErrorText(e);
         return std::nullopt;
     }
 }
