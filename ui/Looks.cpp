@@ -21,7 +21,9 @@ double ScaleFactor() {
     return dpi > 0 ? dpi / 120.0 : 0.8;
 }
 
-int Scaled(int px120) { return static_cast<int>(std::lround(px120 * ScaleFactor())); }
+int Scaled(int px120) {
+    return static_cast<int>(std::lround(px120 * ScaleFactor()));
+}
 
 QRect ScaledRect(int left, int top, int width, int height) {
     return {Scaled(left), Scaled(top), Scaled(width), Scaled(height)};
@@ -32,6 +34,14 @@ QFont PixelFont(const QString& family, int px120, bool bold, bool scale) {
     font.setPixelSize(std::max(1, scale ? Scaled(px120) : px120));
     font.setBold(bold);
     return font;
+}
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    if (palette.color(role) == colour)
+        return;
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
 }
 
 void Place(QWidget* widget, int left, int top, int width, int height) {

@@ -200,10 +200,8 @@ void SettingsPanel::createQuantityPanel() {
     LabelQt->setAlignment(Qt::AlignCenter);
     LabelQt->setFont(ui::PixelFont(ui::kKaiFamily, 27, true));
     LabelQt->setAutoFillBackground(true);
-    QPalette palette = LabelQt->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    LabelQt->setPalette(palette);
+    ui::SetColour(LabelQt, QPalette::Window, Qt::white);
+    ui::SetColour(LabelQt, QPalette::WindowText, Qt::blue);
     ui::Place(LabelQt, 2, 88, 142, 29);
 }
 

@@ -30,6 +30,7 @@ using tavrin::ui::PageControl;
 using tavrin::ui::PixelFont;
 using tavrin::ui::Place;
 using tavrin::ui::Scaled;
+using tavrin::ui::SetColour;
 
 namespace {
 
@@ -48,14 +49,6 @@ const QString kLoadFailedText =
 const QColor kFocusColour(Qt::red);
 const QColor kIdleFieldColour(Qt::blue);
 const QColor kIdleLabelColour(Qt::black);
-
-void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    if (palette.color(role) == colour)
-        return;
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
 
 // Number texts are ASCII: the decimal symbol is always one ASCII byte.
 QString FromNumberText(const std::string& text) {
@@ -135,7 +128,7 @@ void TForm1::createToolbar() {
         button->setFocusPolicy(Qt::ClickFocus);
         button->setAutoDefault(false);
         button->setAccessibleName(caption);
-        SetTextColour(button, QPalette::ButtonText, Qt::black);
+        SetColour(button, QPalette::ButtonText, Qt::black);
         Place(button, l, t, w, h);
         return button;
     };
@@ -163,7 +156,7 @@ void TForm1::createPages() {
     PageControl1 = new PageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setFont(PixelFont(tavrin::ui::kKaiFamily, 17));
-    SetTextColour(PageControl1, QPalette::WindowText, Qt::black);
+    SetColour(PageControl1, QPalette::WindowText, Qt::black);
     PageControl1->setPlaceholderText(kNoQuantityText);
     Place(PageControl1, 0, kToolbarHeight, kClientWidth, kClientHeight - kToolbarHeight);
     connect(PageControl1, &PageControl::userChanged, this, [this] {
@@ -193,13 +186,13 @@ void TForm1::createPairs() {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setWordWrap(true);
         label->setFont(labelFont);
-        SetTextColour(label, QPalette::WindowText, kIdleLabelColour);
+        SetColour(label, QPalette::WindowText, kIdleLabelColour);
 
         auto* edit = new EntryField(PanelTmp);
         edit->setObjectName(QStringLiteral("Edit%1").arg(n));
         edit->setFont(editFont);
         edit->setTypedLimit(13);
-        SetTextColour(edit, QPalette::Text, kIdleFieldColour);
+        SetColour(edit, QPalette::Text, kIdleFieldColour);
         label->setBuddy(edit);
 
         m_labels[static_cast<size_t>(n - 1)] = label;
@@ -329,8 +322,8 @@ void TForm1::EditEnter(QObject* sender) {
         return;
     field->Hint = field->text();
     field->Tag = field->CaretStart();
-    SetTextColour(field, QPalette::Text, kFocusColour);
-    SetTextColour(FLabel(n), QPalette::WindowText, kFocusColour);
+    SetColour(field, QPalette::Text, kFocusColour);
+    SetColour(FLabel(n), QPalette::WindowText, kFocusColour);
 }
 
 void TForm1::EditKeyDown(QObject* sender) {
@@ -390,8 +383,8 @@ void TForm1::EditEnd(QObject* sender) {
     EntryField* field = FEdit(n);
     if (!field)
         return;
-    SetTextColour(field, QPalette::Text, kIdleFieldColour);
-    SetTextColour(FLabel(n), QPalette::WindowText, kIdleLabelColour);
+    SetColour(field, QPalette::Text, kIdleFieldColour);
+    SetColour(FLabel(n), QPalette::WindowText, kIdleLabelColour);
     if (tavrin::ui::ConversionPage* page = PageControl1->currentPage()) {
         page->Tag = n;
         page->Hint = field->text();

@@ -56,12 +56,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l,
     return label;
 }
 
-void SetTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 } // namespace
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {
@@ -83,12 +77,12 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
 void TForm3::createLabels() {
     LabelMsg = MakeLabel(this, "LabelMsg", {}, 62, 8, 347, 49, Qt::AlignHCenter);
     LabelMsg->setWordWrap(true);
-    SetTextColour(LabelMsg, Qt::blue);
+    tavrin::ui::SetColour(LabelMsg, QPalette::WindowText, Qt::blue);
     Label5 = MakeLabel(this, "Label5", QStringLiteral("單位名稱:"), 76, 64, 90, 20, Qt::AlignRight);
     LabelEsc =
         MakeLabel(this, "LabelEsc", QStringLiteral("按'Esc'鍵放棄輸入"), 320, 64, 97, 49, Qt::AlignHCenter);
     LabelEsc->setWordWrap(true);
-    SetTextColour(LabelEsc, Qt::red);
+    tavrin::ui::SetColour(LabelEsc, QPalette::WindowText, Qt::red);
     LabelEsc->hide();
     Label1 = MakeLabel(this, "Label1", QStringLiteral("比率項:"), 96, 104, 70, 20, Qt::AlignRight);
     Label2 = MakeLabel(this, "Label2", QStringLiteral("平移項:"), 96, 144, 70, 20, Qt::AlignRight);
