@@ -8,25 +8,6 @@ namespace tavrin {
 
 namespace {
 
-// First line of the quantity's first run and the run's length; start == Count() when it has no line.
-struct Run {
-    std::size_t start = 0;
-    std::size_t length = 0;
-};
-
-Run FirstRun(const LineList& table, std::string_view quantity) {
-    const auto& lines = table.Lines();
-    Run run{lines.size(), 0};
-    std::size_t i = 0;
-    while (i < lines.size() && LineQuantity(lines[i]) != quantity)
-        ++i;
-    run.start = i;
-    while (i < lines.size() && LineQuantity(lines[i]) == quantity)
-        ++i;
-    run.length = i - run.start;
-    return run;
-}
-
 // The quantity-list entry whose run holds `line`, as MemoToList numbers them.
 std::optional<std::size_t> EntryOfLine(const LineList& table, std::size_t line) {
     std::string_view previous;
@@ -53,13 +34,6 @@ UnitEdit Refused(TableRefusal refusal) {
     UnitEdit edit;
     edit.refusal = refusal;
     return edit;
-}
-
-// The rest of a line after its quantity; a line without a comma keeps all of it, which is also
-// what the grid shows of it.
-std::string_view AfterQuantity(std::string_view line) {
-    const std::size_t comma = line.find(',');
-    return comma == std::string_view::npos ? line : line.substr(comma + 1);
 }
 
 } // namespace
@@ -135,7 +109,7 @@ UnitEdit AddUnit(LineList& table, std::string_view quantity, const UnitRow& valu
         return Refused(refusal);
     if (CheckUnitValues(values) != NameRefusal::None)
         return Refused(TableRefusal::BadText);
-    const Run run = FirstRun(table, quantity);
+    const LineRun run = FirstRun(table, quantity);
     table.Insert(run.start + run.length, RowLine(quantity, values));
     UnitEdit edit;
     edit.row = run.length;
@@ -150,7 +124,7 @@ UnitEdit InsertUnit(LineList& table, std::string_view quantity, const UnitRow& a
         return Refused(TableRefusal::BadText);
     const std::size_t line = *FindRowLine(table, quantity, at);
     table.Insert(line, RowLine(quantity, values));
-    const Run run = FirstRun(table, quantity);
+    const LineRun run = FirstRun(table, quantity);
     UnitEdit edit;
     edit.row = line - run.start;
     edit.units = run.length;
@@ -164,7 +138,7 @@ UnitEdit ChangeUnit(LineList& table, std::string_view quantity, const UnitRow& a
         return Refused(TableRefusal::BadText);
     const std::size_t line = *FindRowLine(table, quantity, at);
     table.Replace(line, RowLine(quantity, values));
-    const Run run = FirstRun(table, quantity);
+    const LineRun run = FirstRun(table, quantity);
     UnitEdit edit;
     edit.row = line - run.start;
     edit.units = run.length;

@@ -9,6 +9,23 @@ std::string_view LineQuantity(std::string_view line) {
     return comma == std::string_view::npos ? std::string_view{} : line.substr(0, comma);
 }
 
+std::string_view AfterQuantity(std::string_view line) {
+    const std::size_t comma = line.find(',');
+    return comma == std::string_view::npos ? line : line.substr(comma + 1);
+}
+
+LineRun FirstRun(const LineList& table, std::string_view quantity) {
+    const auto& lines = table.Lines();
+    std::size_t i = 0;
+    while (i < lines.size() && LineQuantity(lines[i]) != quantity)
+        ++i;
+    const std::size_t start = i;
+    // Only the first run counts; later lines of the same quantity stay hidden.
+    while (i < lines.size() && LineQuantity(lines[i]) == quantity)
+        ++i;
+    return {start, i - start};
+}
+
 std::vector<std::string> MemoToList(const LineList& table) {
     std::vector<std::string> list;
     std::string_view previous;
@@ -26,8 +43,7 @@ namespace {
 
 UnitRow SplitRow(std::string_view line) {
     UnitRow row;
-    const std::size_t first = line.find(',');
-    std::string_view rest = first == std::string_view::npos ? line : line.substr(first + 1);
+    std::string_view rest = AfterQuantity(line);
     for (std::size_t column = 0; column < 4; ++column) {
         const std::size_t comma = rest.find(',');
         if (comma == std::string_view::npos)
@@ -42,14 +58,11 @@ UnitRow SplitRow(std::string_view line) {
 } // namespace
 
 std::vector<UnitRow> MemoToGrid(const LineList& table, std::string_view quantity) {
+    const LineRun run = FirstRun(table, quantity);
     std::vector<UnitRow> rows;
-    const auto& lines = table.Lines();
-    std::size_t i = 0;
-    while (i < lines.size() && LineQuantity(lines[i]) != quantity)
-        ++i;
-    // Only the first run counts; later lines of the same quantity stay hidden.
-    for (; i < lines.size() && LineQuantity(lines[i]) == quantity; ++i)
-        rows.push_back(SplitRow(lines[i]));
+    rows.reserve(run.length);
+    for (std::size_t i = run.start; i < run.start + run.length; ++i)
+        rows.push_back(SplitRow(table.Line(i)));
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include "LineList.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,16 @@ namespace tavrin {
 
 // The text before the line's first comma; the empty text when the line has no comma.
 std::string_view LineQuantity(std::string_view line);
+
+// The text after the line's first comma; the whole line when it has no comma.
+std::string_view AfterQuantity(std::string_view line);
+
+// The lines [start, start + length) of the first run of `quantity`; start == Count() when it has none.
+struct LineRun {
+    std::size_t start = 0;
+    std::size_t length = 0;
+};
+LineRun FirstRun(const LineList& table, std::string_view quantity);
 
 // One entry per run of consecutive lines of the same quantity, in table order.
 std::vector<std::string> MemoToList(const LineList& table);
