@@ -1,5 +1,6 @@
 #include "Big5.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -63,6 +64,9 @@ QString FromBig5(std::string_view bytes) {
 }
 
 std::optional<std::string> ToBig5(const QString& text) {
+    // Typed numbers are ASCII, which Big5 keeps as it is; no converter is needed at each key.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toStdString();
     Iconv cd(kCodePage, "UTF-8");
     if (!cd.valid())
         return std::nullopt;

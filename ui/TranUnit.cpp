@@ -55,14 +55,6 @@ QString FromNumberText(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Typed text as table bytes; a character Big5 cannot hold makes the text no number at all.
-std::optional<std::string> TypedToBig5(const QString& text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii)
-        return text.toStdString();
-    return tavrin::platform::ToBig5(text);
-}
-
 int FieldNumber(const QObject* sender) {
     // "Edit" followed by the number.
     return sender ? sender->objectName().mid(4).toInt() : 0;
@@ -356,7 +348,7 @@ void TForm1::keyReleaseStep(EntryField* field, int n) {
         return;
     const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity());
     const QString text = field->text();
-    const std::optional<std::string> typed = TypedToBig5(text);
+    const std::optional<std::string> typed = tavrin::platform::ToBig5(text);
     const std::optional<double> base =
         typed ? tavrin::ConvertEntry(rows, n, *typed, m_decimal) : std::optional<double>();
     if (!base) {
