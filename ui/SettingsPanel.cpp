@@ -343,9 +343,6 @@ void SettingsPanel::Enter() {
                               tavrin::MemoToList(m_form.Memo1), 0});
     m_form.Memo3.SetText(m_form.Memo1.Text());
     Panel2->hide();
-    // The toolbar goes away in settings mode and the panel's own top row takes its place.
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
     raise();
     show();
     Panel3->show();

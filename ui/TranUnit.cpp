@@ -165,7 +165,8 @@ void TForm1::createPages() {
 
     Panel1 = new SettingsPanel(*this, this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(PageControl1->geometry());
+    // The toolbar is hidden in settings mode, and the panel's own top row takes its place.
+    Panel1->setGeometry(rect());
     Panel1->hide();
 }
 
