@@ -35,20 +35,15 @@ PageControl::PageControl(QWidget* parent)
     m_placeholder->setMargin(Scaled(24));
     m_placeholder->hide();
 
-    const auto next = [this] { selectNext(true); };
-    const auto previous = [this] { selectNext(false); };
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, next);
-    }
+    const auto shortcut = [this](const QKeySequence& keys, bool forward) {
+        auto* key = new QShortcut(keys, this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, [this, forward] { selectNext(forward); });
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), true);
     // Shift+Tab arrives as Backtab on most platforms, as Tab on some.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, previous);
-    }
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false);
 }
 
 int PageControl::currentIndex() const {
