@@ -182,8 +182,7 @@ void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    tavrin::ui::CentreOnScreen(this);
     // The role is settled before the first frame is drawn, so no frame shows the previous role.
     FormActivate();
 }

@@ -44,6 +44,11 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) 
     widget->setPalette(palette);
 }
 
+void CentreOnScreen(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
 void Place(QWidget* widget, int left, int top, int width, int height) {
     widget->setGeometry(ScaledRect(left, top, width, height));
 }

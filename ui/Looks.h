@@ -32,6 +32,9 @@ QFont PixelFont(const QString& family, int px120, bool bold = false, bool scale 
 // Sets one colour of a widget's palette (no change, no repaint, when it already has it).
 void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
 
+// Centres a window in the primary screen's available area.
+void CentreOnScreen(QWidget* window);
+
 // Puts a widget at a 120-dpi rectangle, scaled.
 void Place(QWidget* widget, int left, int top, int width, int height);
 

@@ -83,11 +83,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     setFont(PixelFont(tavrin::ui::kSansFamily, 13));
     m_decimal = tavrin::platform::DecimalSymbol();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = rect();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    tavrin::ui::CentreOnScreen(this);
 
     createToolbar();
     createPages();

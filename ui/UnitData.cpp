@@ -129,20 +129,8 @@ void TForm3::createButtons() {
 }
 
 EntryField* TForm3::FEdit(int n) const {
-    switch (n) {
-    case 1:
-        return Edit1;
-    case 2:
-        return Edit2;
-    case 3:
-        return Edit3;
-    case 4:
-        return Edit4;
-    case 5:
-        return Edit5;
-    default:
-        return nullptr;
-    }
+    const std::array<EntryField*, 5> fields{Edit1, Edit2, Edit3, Edit4, Edit5};
+    return n >= 1 && n <= 5 ? fields[static_cast<std::size_t>(n - 1)] : nullptr;
 }
 
 bool TForm3::UnitDataQuery(const QString& title, const QString& prompt, QString& name, QString& ratio,
@@ -187,8 +175,7 @@ void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    tavrin::ui::CentreOnScreen(this);
     m_activatePending = true;
     m_downField = nullptr;
 }
