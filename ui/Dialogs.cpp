@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,6 +53,20 @@ QString ErrorText(const std::exception& error) {
 
 void ShowErrorBox(QWidget* parent, const std::exception& error) {
     ShowErrorBox(parent, ErrorText(error));
+}
+
+bool KeyWithoutDefaultButton(QWidget* dialog, QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(dialog->focusWidget()); button && button->isEnabled())
+            button->click();
+        event->accept();
+        return true;
+    }
+    return false;
 }
 
 bool AskConfirmation(QWidget* parent, const QString& text) {

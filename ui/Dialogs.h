@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QWidget;
 
 namespace tavrin::ui {
@@ -23,6 +24,10 @@ bool AskConfirmation(QWidget* parent, const QString& text);
 // Text query box: one 255-character field starting with `initial` selected; nullopt on Cancel.
 std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& prompt,
                                const QString& initial);
+
+// For a dialog with neither a default nor a cancel button: Esc does nothing and Enter presses a
+// push button only while it has the focus. True when the key was dealt with here.
+bool KeyWithoutDefaultButton(QWidget* dialog, QKeyEvent* event);
 
 // Tests replace the modal boxes with recorders. Each member left empty keeps the real box.
 struct DialogHooks {

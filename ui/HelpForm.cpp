@@ -1,5 +1,7 @@
 #include "HelpForm.h"
 
+#include "Dialogs.h"
+
 #include "Looks.h"
 
 #include <QEvent>
@@ -188,18 +190,8 @@ void TForm4::showEvent(QShowEvent* event) {
 }
 
 void TForm4::keyPressEvent(QKeyEvent* event) {
-    // No default or cancel button: Esc does nothing, Enter presses Button1 only when it has the focus.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (focusWidget() == Button1)
-            Button1->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!tavrin::ui::KeyWithoutDefaultButton(this, event))
+        QDialog::keyPressEvent(event);
 }
 
 void TForm4::FormActivate() {

@@ -181,19 +181,9 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
-    // Esc and Enter act only through the key-release rule of the entry fields, and Enter presses
-    // a push button only while that button has the focus.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    if (IsEnterKey(event->key())) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
-            button->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // Esc and Enter act only through the key-release rule of the entry fields.
+    if (!tavrin::ui::KeyWithoutDefaultButton(this, event))
+        QDialog::keyPressEvent(event);
 }
 
 void TForm3::FormActivate() {
