@@ -1,7 +1,6 @@
 #include "HelpForm.h"
 
 #include "Dialogs.h"
-
 #include "Looks.h"
 
 #include <QEvent>
