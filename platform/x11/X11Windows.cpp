@@ -189,6 +189,14 @@ void RaiseWithoutManager(const Connection& c, xcb_window_t window) {
     xcb_set_input_focus(c.get(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
 }
 
+void Activate(const Connection& c, xcb_window_t window) {
+    if (c.hasEwmhManager())
+        SendActiveWindow(c, window);
+    else
+        RaiseWithoutManager(c, window);
+    xcb_flush(c.get());
+}
+
 } // namespace
 
 std::vector<TopLevelWindow> TopLevelWindows() {
@@ -230,22 +238,13 @@ void RestoreWindow(std::uint32_t window) {
     // Mapping an iconic window asks its manager to show it normally again (ICCCM); EWMH managers
     // also de-iconify on activation.
     xcb_map_window(c.get(), window);
-    if (c.hasEwmhManager())
-        SendActiveWindow(c, window);
-    else
-        RaiseWithoutManager(c, window);
-    xcb_flush(c.get());
+    Activate(c, window);
 }
 
 void RaiseWindow(std::uint32_t window) {
     const Connection c;
-    if (!c.valid())
-        return;
-    if (c.hasEwmhManager())
-        SendActiveWindow(c, window);
-    else
-        RaiseWithoutManager(c, window);
-    xcb_flush(c.get());
+    if (c.valid())
+        Activate(c, window);
 }
 
 } // namespace tavrin::platform::x11
