@@ -36,6 +36,25 @@ UnitEdit Refused(TableRefusal refusal) {
     return edit;
 }
 
+// Insert and change: the new line goes before the row line of `at`, or in its place.
+UnitEdit EditAtRowLine(LineList& table, std::string_view quantity, const UnitRow& at, const UnitRow& values,
+                       TableRefusal check, bool replace) {
+    if (check != TableRefusal::None)
+        return Refused(check);
+    if (CheckUnitValues(values) != NameRefusal::None)
+        return Refused(TableRefusal::BadText);
+    const std::size_t line = *FindRowLine(table, quantity, at);
+    if (replace)
+        table.Replace(line, RowLine(quantity, values));
+    else
+        table.Insert(line, RowLine(quantity, values));
+    const LineRun run = FirstRun(table, quantity);
+    UnitEdit edit;
+    edit.row = line - run.start;
+    edit.units = run.length;
+    return edit;
+}
+
 } // namespace
 
 const UnitRow& NewUnitValues() {
@@ -118,31 +137,11 @@ UnitEdit AddUnit(LineList& table, std::string_view quantity, const UnitRow& valu
 }
 
 UnitEdit InsertUnit(LineList& table, std::string_view quantity, const UnitRow& at, const UnitRow& values) {
-    if (const TableRefusal refusal = CheckInsertUnit(table, quantity, at); refusal != TableRefusal::None)
-        return Refused(refusal);
-    if (CheckUnitValues(values) != NameRefusal::None)
-        return Refused(TableRefusal::BadText);
-    const std::size_t line = *FindRowLine(table, quantity, at);
-    table.Insert(line, RowLine(quantity, values));
-    const LineRun run = FirstRun(table, quantity);
-    UnitEdit edit;
-    edit.row = line - run.start;
-    edit.units = run.length;
-    return edit;
+    return EditAtRowLine(table, quantity, at, values, CheckInsertUnit(table, quantity, at), false);
 }
 
 UnitEdit ChangeUnit(LineList& table, std::string_view quantity, const UnitRow& at, const UnitRow& values) {
-    if (const TableRefusal refusal = CheckChangeUnit(table, quantity, at); refusal != TableRefusal::None)
-        return Refused(refusal);
-    if (CheckUnitValues(values) != NameRefusal::None)
-        return Refused(TableRefusal::BadText);
-    const std::size_t line = *FindRowLine(table, quantity, at);
-    table.Replace(line, RowLine(quantity, values));
-    const LineRun run = FirstRun(table, quantity);
-    UnitEdit edit;
-    edit.row = line - run.start;
-    edit.units = run.length;
-    return edit;
+    return EditAtRowLine(table, quantity, at, values, CheckChangeUnit(table, quantity, at), true);
 }
 
 UnitEdit RemoveUnit(LineList& table, std::string_view quantity, const UnitRow& at, std::size_t currentRow) {
