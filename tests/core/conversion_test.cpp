@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"0.01", "0.0001", "0.000247106", "0.3025", "0.0100833", "0.000103102",
                                       "10.76391041671", "1550.003100006", "1.195990046301",
                                       "3.861021585424E-7"}},
+                    // The thermal conductivity per inch of thickness: 241.9 Btu/h/ft^3/F x 24 h x 12 in.
+                    WorkedConversion{"熱導係數", 1, "1", {"4.187", "3600", "241.9", "69670"}},
                     // The typed text may be any form of the number.
                     WorkedConversion{"長度",
                                      4,
@@ -69,6 +71,14 @@ TEST(InitialEntry, StartsEveryDefaultPageAtBaseValueOneExactly) {
         ASSERT_TRUE(base.has_value());
         EXPECT_EQ(*base, 1.0);
     }
+}
+
+TEST(DefaultTable, ConductivityPerInchAgreesWithThePerFootLineAboveIt) {
+    const auto rows = DefaultRows("熱導係數");
+    ASSERT_EQ(rows.size(), 5u);
+    const long double perFoot = ReadNumber(rows[3][1]);
+    const long double perInchDay = ReadNumber(rows[4][1]);
+    EXPECT_NEAR(perInchDay / (perFoot * 24 * 12), 1.0L, 0.001L);
 }
 
 struct Bound {

@@ -166,7 +166,7 @@ TEST(DefaultTable, IsTheBuiltInTableInBig5) {
     const std::string text = DefaultTableText();
     EXPECT_EQ(text.size(), 4776u);
     // FNV-1a of the table typed from its documentation and converted with `iconv -t CP950`.
-    EXPECT_EQ(Fnv1a64(text), 0x9508440f03fbf53fULL);
+    EXPECT_EQ(Fnv1a64(text), 0x83bdb98116b9298bULL);
     const LineList table(text);
     ASSERT_EQ(table.Count(), 117u);
     EXPECT_EQ(table.Text(), text);

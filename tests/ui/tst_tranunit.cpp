@@ -187,6 +187,17 @@ private Q_SLOTS:
         QCOMPARE(f.beeps.count(), 0);
     }
 
+    void conductivityPerInchIsAThousandTimesThePrintedFigure() {
+        Fixture f;
+        f.clickTab(QStringLiteral("熱導係數"));
+        QCOMPARE(f.label(1)->text(), QStringLiteral("卡/秒/公分^3/℃"));
+        QCOMPARE(f.label(5)->text(), QStringLiteral("Btu/天/呎^2/吋/℉"));
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
+        QCOMPARE(f.edit(5)->text(), QStringLiteral("69670"));
+        f.selectAllAndType("2");
+        QCOMPARE(f.edit(5)->text(), QStringLiteral("139340"));
+    }
+
     void ctrlTabWalksThePages() {
         Fixture f;
         f.key(Qt::Key_Tab, Qt::ControlModifier);
