@@ -1,4 +1,5 @@
 #include "Big5.h"
+#include "Colours.h"
 #include "Dialogs.h"
 #include "HelpForm.h"
 #include "Looks.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Part of the toolkit's own set-up: every window, the splash first, asks for the classic families.
     ui::RegisterFontSubstitutions();
+    ui::KeepApplicationPaletteReadable();
 
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm1> Form1;

@@ -1,6 +1,7 @@
 #include "ConversionPage.h"
 
 #include "Big5.h"
+#include "Colours.h"
 #include "Looks.h"
 
 #include <QLabel>
@@ -23,7 +24,7 @@ void ConversionPage::setUnitCount(int total, int shown) {
         m_note->setObjectName(QStringLiteral("LabelMoreUnits"));
         m_note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_note->setFont(PixelFont(kKaiFamily, 13));
-        SetColour(m_note, QPalette::WindowText, QColor(0x80, 0, 0));
+        SetTextColour(m_note, QPalette::WindowText, QColor(0x80, 0, 0));
         // The strip above the first row of pairs is the only room a full page leaves.
         Place(m_note, 168, 0, 473, 16);
     }

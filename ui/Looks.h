@@ -29,9 +29,6 @@ QRect ScaledRect(int left, int top, int width, int height);
 // A font whose character height is `px120` pixels at 120 dpi (scaled unless `scale` is false).
 QFont PixelFont(const QString& family, int px120, bool bold = false, bool scale = true);
 
-// Sets one colour of a widget's palette (no change, no repaint, when it already has it).
-void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
-
 // Centres a window in the primary screen's available area.
 void CentreOnScreen(QWidget* window);
 

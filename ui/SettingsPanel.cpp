@@ -1,5 +1,6 @@
 #include "SettingsPanel.h"
 
+#include "Colours.h"
 #include "Dialogs.h"
 #include "Looks.h"
 #include "TranUnit.h"
@@ -200,8 +201,8 @@ void SettingsPanel::createQuantityPanel() {
     LabelQt->setAlignment(Qt::AlignCenter);
     LabelQt->setFont(ui::PixelFont(ui::kKaiFamily, 27, true));
     LabelQt->setAutoFillBackground(true);
-    ui::SetColour(LabelQt, QPalette::Window, Qt::white);
-    ui::SetColour(LabelQt, QPalette::WindowText, Qt::blue);
+    ui::SetPaperColour(LabelQt, QPalette::Window);
+    ui::SetTextColour(LabelQt, QPalette::WindowText, Qt::blue);
     ui::Place(LabelQt, 2, 88, 142, 29);
 }
 

@@ -3,6 +3,7 @@
 #include "Beep.h"
 #include "Big5.h"
 #include "Calculator.h"
+#include "Colours.h"
 #include "ConversionPage.h"
 #include "DecimalSymbol.h"
 #include "Dialogs.h"
@@ -30,7 +31,7 @@ using tavrin::ui::PageControl;
 using tavrin::ui::PixelFont;
 using tavrin::ui::Place;
 using tavrin::ui::Scaled;
-using tavrin::ui::SetColour;
+using tavrin::ui::SetTextColour;
 
 namespace {
 
@@ -116,7 +117,7 @@ void TForm1::createToolbar() {
         button->setFocusPolicy(Qt::ClickFocus);
         button->setAutoDefault(false);
         button->setAccessibleName(caption);
-        SetColour(button, QPalette::ButtonText, Qt::black);
+        SetTextColour(button, QPalette::ButtonText, Qt::black);
         Place(button, l, t, w, h);
         return button;
     };
@@ -144,7 +145,7 @@ void TForm1::createPages() {
     PageControl1 = new PageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setFont(PixelFont(tavrin::ui::kKaiFamily, 17));
-    SetColour(PageControl1, QPalette::WindowText, Qt::black);
+    SetTextColour(PageControl1, QPalette::WindowText, Qt::black);
     PageControl1->setPlaceholderText(kNoQuantityText);
     Place(PageControl1, 0, kToolbarHeight, kClientWidth, kClientHeight - kToolbarHeight);
     connect(PageControl1, &PageControl::userChanged, this, [this] {
@@ -175,13 +176,13 @@ void TForm1::createPairs() {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setWordWrap(true);
         label->setFont(labelFont);
-        SetColour(label, QPalette::WindowText, kIdleLabelColour);
+        SetTextColour(label, QPalette::WindowText, kIdleLabelColour);
 
         auto* edit = new EntryField(PanelTmp);
         edit->setObjectName(QStringLiteral("Edit%1").arg(n));
         edit->setFont(editFont);
         edit->setTypedLimit(13);
-        SetColour(edit, QPalette::Text, kIdleFieldColour);
+        SetTextColour(edit, QPalette::Text, kIdleFieldColour);
         label->setBuddy(edit);
 
         m_labels[static_cast<size_t>(n - 1)] = label;
@@ -311,8 +312,8 @@ void TForm1::EditEnter(QObject* sender) {
         return;
     field->Hint = field->text();
     field->Tag = field->CaretStart();
-    SetColour(field, QPalette::Text, kFocusColour);
-    SetColour(FLabel(n), QPalette::WindowText, kFocusColour);
+    SetTextColour(field, QPalette::Text, kFocusColour);
+    SetTextColour(FLabel(n), QPalette::WindowText, kFocusColour);
 }
 
 void TForm1::EditKeyDown(QObject* sender) {
@@ -372,8 +373,8 @@ void TForm1::EditEnd(QObject* sender) {
     EntryField* field = FEdit(n);
     if (!field)
         return;
-    SetColour(field, QPalette::Text, kIdleFieldColour);
-    SetColour(FLabel(n), QPalette::WindowText, kIdleLabelColour);
+    SetTextColour(field, QPalette::Text, kIdleFieldColour);
+    SetTextColour(FLabel(n), QPalette::WindowText, kIdleLabelColour);
     if (tavrin::ui::ConversionPage* page = PageControl1->currentPage()) {
         page->Tag = n;
         page->Hint = field->text();

@@ -2,6 +2,7 @@
 
 #include "Beep.h"
 #include "Big5.h"
+#include "Colours.h"
 #include "DecimalSymbol.h"
 #include "Dialogs.h"
 #include "EntryField.h"
@@ -77,12 +78,12 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
 void TForm3::createLabels() {
     LabelMsg = MakeLabel(this, "LabelMsg", {}, 62, 8, 347, 49, Qt::AlignHCenter);
     LabelMsg->setWordWrap(true);
-    tavrin::ui::SetColour(LabelMsg, QPalette::WindowText, Qt::blue);
+    tavrin::ui::SetTextColour(LabelMsg, QPalette::WindowText, Qt::blue);
     Label5 = MakeLabel(this, "Label5", QStringLiteral("單位名稱:"), 76, 64, 90, 20, Qt::AlignRight);
     LabelEsc =
         MakeLabel(this, "LabelEsc", QStringLiteral("按'Esc'鍵放棄輸入"), 320, 64, 97, 49, Qt::AlignHCenter);
     LabelEsc->setWordWrap(true);
-    tavrin::ui::SetColour(LabelEsc, QPalette::WindowText, Qt::red);
+    tavrin::ui::SetTextColour(LabelEsc, QPalette::WindowText, Qt::red);
     LabelEsc->hide();
     Label1 = MakeLabel(this, "Label1", QStringLiteral("比率項:"), 96, 104, 70, 20, Qt::AlignRight);
     Label2 = MakeLabel(this, "Label2", QStringLiteral("平移項:"), 96, 144, 70, 20, Qt::AlignRight);

@@ -557,8 +557,8 @@ private Q_SLOTS:
             QVERIFY(!f.form->FEdit(n)->hasFocus());
         if (change && ok) {
             // The rebuilt first page shows field 1 entered (red) without the focus.
-            QCOMPARE(f.form->FEdit(1)->palette().color(QPalette::Text), QColor(Qt::red));
-            QCOMPARE(f.form->FLabel(1)->palette().color(QPalette::WindowText), QColor(Qt::red));
+            QVERIFY(tavrin::test::IsFocusRed(f.form->FEdit(1)->palette().color(QPalette::Text)));
+            QVERIFY(tavrin::test::IsFocusRed(f.form->FLabel(1)->palette().color(QPalette::WindowText)));
         }
 
         // Keys typed now reach no settings operation.

@@ -83,7 +83,7 @@ struct Fixture {
 };
 
 bool IsRed(const QWidget* w, QPalette::ColorRole role) {
-    return w->palette().color(role) == QColor(Qt::red);
+    return tavrin::test::IsFocusRed(w->palette().color(role));
 }
 
 } // namespace

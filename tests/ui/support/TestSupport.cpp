@@ -9,6 +9,10 @@
 
 namespace tavrin::test {
 
+bool IsFocusRed(const QColor& colour) {
+    return colour.green() == 0 && colour.blue() == 0 && colour.red() >= 0xC0;
+}
+
 std::string Big5(const QString& text) {
     const auto bytes = platform::ToBig5(text);
     if (!bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ namespace tavrin::test {
 std::string Big5(const QString& text);
 // A table file's text: the Big5 lines, each closed by CR LF.
 std::string Table(const QStringList& lines);
+
+// The focus colour on a light desktop: pure red, darkened only as far as it takes to read.
+bool IsFocusRed(const QColor& colour);
 
 // Runs the test in a fresh temporary working directory and returns to the previous one at the end,
 // so "Unit.Txt" of one test never leaks into another.
