@@ -1,5 +1,6 @@
 #include "HelpForm.h"
 
+#include "Colours.h"
 #include "Dialogs.h"
 #include "Looks.h"
 
@@ -7,6 +8,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,12 +32,19 @@ void SetColours(QWidget* widget, const QColor& text, const QColor& background = 
     widget->setPalette(palette);
 }
 
+// The layout's white window and page, with their text, on the desktop's terms.
+void SetPaperColours(QWidget* widget, const QColor& text) {
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+        tavrin::ui::SetPaperColour(widget, role);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+        tavrin::ui::SetTextColour(widget, role, text);
+}
+
 QLabel* MakeAboutLabel(QWidget* panel, const char* name, int left, int top, int width, int height,
-                       const QColor& colour, const QFont& font) {
+                       const QFont& font) {
     auto* label = new QLabel(panel);
     label->setObjectName(QLatin1String(name));
     label->setFont(font);
-    SetColours(label, colour);
     tavrin::ui::Place(label, left, top, width, height);
     return label;
 }
@@ -54,7 +63,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setFixedSize(tavrin::ui::Scaled(594), tavrin::ui::Scaled(472));
     setFont(tavrin::ui::PixelFont(tavrin::ui::kSansFamily, 13));
     setAutoFillBackground(true);
-    SetColours(this, Qt::black, Qt::white);
+    SetPaperColours(this, Qt::black);
     createMemo();
     createPanel();
     createButton();
@@ -103,7 +112,7 @@ void TForm4::createMemo() {
     MemoHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoHelp->setLineWrapMode(QTextEdit::NoWrap);
     MemoHelp->setFont(tavrin::ui::PixelFont(tavrin::ui::kKaiFamily, 20));
-    SetColours(MemoHelp, Qt::blue, Qt::white);
+    SetPaperColours(MemoHelp, Qt::blue);
     MemoHelp->setPlainText(HelpLines().join(QLatin1Char('\n')));
     // The lines are broken by hand for this height: one character height per line, as the
     // layout was drawn, so all 23 fit without a scroll bar.
@@ -135,14 +144,10 @@ void TForm4::createPanel() {
     Image1->setPixmap(QPixmap::fromImage(reader.read()));
 
     using tavrin::ui::PixelFont;
-    Label1 = MakeAboutLabel(Panel1, "Label1", 88, 96, 406, 43, Qt::red,
-                            PixelFont(tavrin::ui::kKaiFamily, 43, true));
-    Label2 =
-        MakeAboutLabel(Panel1, "Label2", 112, 160, 374, 33, Qt::blue, PixelFont(tavrin::ui::kKaiFamily, 33));
-    Label3 = MakeAboutLabel(Panel1, "Label3", 264, 336, 300, 23, Qt::yellow,
-                            PixelFont(tavrin::ui::kKaiFamily, 23));
-    Label4 =
-        MakeAboutLabel(Panel1, "Label4", 264, 368, 257, 49, kPurple, PixelFont(tavrin::ui::kTimesFamily, 20));
+    Label1 = MakeAboutLabel(Panel1, "Label1", 88, 96, 406, 43, PixelFont(tavrin::ui::kKaiFamily, 43, true));
+    Label2 = MakeAboutLabel(Panel1, "Label2", 112, 160, 374, 33, PixelFont(tavrin::ui::kKaiFamily, 33));
+    Label3 = MakeAboutLabel(Panel1, "Label3", 264, 336, 300, 23, PixelFont(tavrin::ui::kKaiFamily, 23));
+    Label4 = MakeAboutLabel(Panel1, "Label4", 264, 368, 257, 49, PixelFont(tavrin::ui::kTimesFamily, 20));
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetAboutTexts(tavrin::ui::kAppTitle, {}, {}, {});
@@ -170,6 +175,13 @@ void TForm4::SetAboutTexts(const QString& title, const QString& version, const Q
         label->adjustSize();
     }
     Label4->setText(contact);
+    // The labels stand on the fixed picture whatever the desktop: their colours only have to read on it.
+    const QImage picture = Image1->pixmap().toImage();
+    const std::pair<QLabel*, QColor> colours[] = {
+        {Label1, Qt::red}, {Label2, Qt::blue}, {Label3, Qt::yellow}, {Label4, kPurple}};
+    for (const auto& [label, wanted] : colours)
+        SetColours(label, tavrin::ui::ReadableOnPicture(wanted, picture,
+                                                        label->geometry().translated(-Image1->pos())));
 }
 
 bool TForm4::event(QEvent* event) {
