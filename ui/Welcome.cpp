@@ -1,5 +1,6 @@
 #include "Welcome.h"
 
+#include "Colours.h"
 #include "Looks.h"
 
 #include <QGuiApplication>
@@ -57,6 +58,8 @@ const QColor kRed(255, 0, 0);
 const QColor kTeal(0, 128, 128);
 const QColor kAqua(0, 255, 255);
 const QColor kWhite(255, 255, 255);
+// The light grey of the classic desktop the layout was drawn on.
+const QColor kClassicWindow(240, 240, 240);
 
 constexpr int kWidth = 592;
 constexpr int kHeight = 401;
@@ -90,9 +93,11 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
         Image1->setPixmap(pixmap);
     }
 
-    Label1 =
-        createLabel("Label1", 128, 216, QStringLiteral("程式載入中，請稍候 ....."),
-                    PixelFont(kKaiFamily, px(27), false, false), kBlue, palette().color(QPalette::Window));
+    // The system's window colour, unless a dark desktop gives one the fixed blue cannot be read on.
+    const QColor window = palette().color(QPalette::Window);
+    Label1 = createLabel("Label1", 128, 216, QStringLiteral("程式載入中，請稍候 ....."),
+                         PixelFont(kKaiFamily, px(27), false, false), kBlue,
+                         ContrastRatio(kBlue, window) >= kReadableContrast ? window : kClassicWindow);
 
     Shape1 = new ShapeWidget(this, kRed, true);
     Shape1->setObjectName(QStringLiteral("Shape1"));
