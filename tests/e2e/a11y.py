@@ -12,11 +12,10 @@ class Accessible:
         self.pid = pid
 
     def app(self):
+        # Under Qt's GTK platform theme the process also registers GTK's own, empty, application.
         desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.get_process_id() == self.pid:
-                return app
-        return None
+        apps = [app for app in desktop if app is not None and app.get_process_id() == self.pid]
+        return next((app for app in apps if app.childCount > 0), apps[0] if apps else None)
 
     def find(self, role, name):
         app = self.app()
