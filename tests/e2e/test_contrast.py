@@ -242,9 +242,7 @@ class ContrastTest(unittest.TestCase):
         for label in labels:
             self.check(image, "About", f"label {label.name}", extents(label),
                        colours.get(label.name, exactly(YELLOW)))
-        self.check(image, "About", "button 退  出", extents(close))
-        screen.click(close)
-        wait_for(lambda: screen.find("dialog", "關於...") is None, what="the About window to close")
+        self.close_help_window(screen, image, "About", "關於...", close)
 
     def settings(self, screen, light):
         x = screen.x
@@ -287,9 +285,13 @@ class ContrastTest(unittest.TestCase):
         text = (mx, cy + ch, mw, my + mh - cy - ch)
         image = self.shot(x, "help", [text])
         self.check(image, "help", "MemoHelp", text, exactly(BLUE, on=WHITE) if light else hued("blue"))
-        self.check(image, "help", "button 退  出", extents(close))
+        self.close_help_window(screen, image, "help", "設定說明", close)
+
+    def close_help_window(self, screen, image, window, title, close):
+        """The one button of the help window, in either role: measured, then pressed."""
+        self.check(image, window, "button 退  出", extents(close))
         screen.click(close)
-        wait_for(lambda: screen.find("dialog", "設定說明") is None, what="the help window to close")
+        wait_for(lambda: screen.find("dialog", title) is None, what=f"the {window} window to close")
 
     def unit_editor(self, screen, light):
         x = screen.x
