@@ -30,6 +30,21 @@ ListEdit Listed(const LineList& table, std::size_t selected) {
     return edit;
 }
 
+// Blanks only: half-width spaces and the Big5 full-width space (A1 40) look like no name at all.
+bool IsBlankName(std::string_view name) {
+    for (std::size_t i = 0; i < name.size();) {
+        if (name[i] == ' ') {
+            ++i;
+        } else if (i + 1 < name.size() && static_cast<unsigned char>(name[i]) == 0xA1 &&
+                   name[i + 1] == 0x40) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 UnitEdit Refused(TableRefusal refusal) {
     UnitEdit edit;
     edit.refusal = refusal;
@@ -156,7 +171,7 @@ UnitEdit RemoveUnit(LineList& table, std::string_view quantity, const UnitRow& a
 
 NameRefusal CheckQuantityName(const LineList& table, std::string_view name,
                               std::optional<std::string_view> renaming) {
-    if (name.empty())
+    if (IsBlankName(name))
         return NameRefusal::Empty;
     if (const NameRefusal refusal = CheckText(name); refusal != NameRefusal::None)
         return refusal;

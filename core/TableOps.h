@@ -27,7 +27,7 @@ enum class TableRefusal {
 
 enum class NameRefusal {
     None,
-    Empty,
+    Empty,   // nothing but blanks (half-width or full-width), or nothing at all
     Comma,   // would split the line
     Control, // CR, LF, Ctrl-Z or another control byte: would break the file's lines
     InUse,   // another quantity already has this name

@@ -3,6 +3,7 @@
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Looks.h"
+#include "Messages.h"
 #include "TranUnit.h"
 #include "UnitData.h"
 
@@ -33,6 +34,7 @@ using tavrin::platform::FirstNonBig5;
 using tavrin::platform::FromBig5;
 using tavrin::platform::ToBig5;
 namespace ui = tavrin::ui;
+namespace messages = tavrin::ui::messages;
 
 namespace {
 
@@ -45,24 +47,6 @@ const QString kLastQuantity = QStringLiteral("只剩最後一個量別不可刪�
 const QString kLoadDefaults = QStringLiteral("載入預設值將會改變您所輸入的設定\r\n確定要載入嗎?");
 const QString kUnitPrompt = QStringLiteral("請輸入各項設定");
 const QString kNamePrompt = QStringLiteral("請輸入量別名稱");
-
-// Refusals the program adds for texts that would break the table's lines.
-const QString kRowLineMissing =
-    QStringLiteral("在單位表中找不到這一列單位的原始資料\r\n(Unit.Txt 中此行不足六個欄位)，\r\n"
-                   "無法在此修改。請刪除整個量別後重新建立，\r\n或直接修正 Unit.Txt。");
-const QString kUnitBadText =
-    QStringLiteral("單位設定的各欄不可含有逗號「,」或換行等控制字元，\r\n請修正後再按確定。");
-const QString kNameEmpty = QStringLiteral("量別名稱不可為空白，\r\n請輸入量別名稱。");
-const QString kNameComma = QStringLiteral("量別名稱不可含有逗號「,」，\r\n請重新輸入。");
-const QString kNameControl = QStringLiteral("量別名稱不可含有換行等控制字元，\r\n請重新輸入。");
-
-QString NameInUse(const QString& name) {
-    return QStringLiteral("量別名稱「%1」已經存在，\r\n請輸入其他名稱。").arg(name);
-}
-
-QString NotBig5(const QString& character) {
-    return QStringLiteral("「%1」無法以 Big5 字碼儲存，\r\n請改用其他字元。").arg(character);
-}
 
 // Key reminders appended to the picture buttons' hints.
 const QString kR1 = QStringLiteral("\r\n=按\"Ctr+Return\"鍵");
@@ -519,12 +503,14 @@ std::optional<tavrin::UnitRow> SettingsPanel::askUnit(const QString& title, cons
             } else if (auto bytes = ToBig5(texts[i])) {
                 row[i] = std::move(*bytes);
             } else {
-                ui::ShowMessage(this, NotBig5(FirstNonBig5(texts[i])));
+                ui::ShowMessage(this,
+                                messages::NotBig5(i == 0 ? messages::kUnitName : QStringLiteral("單位設定"),
+                                                  FirstNonBig5(texts[i])));
                 usable = false;
             }
         }
         if (usable && tavrin::CheckUnitValues(row) != tavrin::NameRefusal::None) {
-            ui::ShowMessage(this, kUnitBadText);
+            ui::ShowMessage(this, messages::kUnitBadText);
             usable = false;
         }
         if (usable)
@@ -543,23 +529,23 @@ std::optional<std::string> SettingsPanel::askQuantityName(const QString& title, 
         text = *answer;
         std::optional<std::string> name = ToBig5(text);
         if (!name) {
-            ui::ShowMessage(this, NotBig5(FirstNonBig5(text)));
+            ui::ShowMessage(this, messages::NotBig5(messages::kQuantityName, FirstNonBig5(text)));
             continue;
         }
         switch (tavrin::CheckQuantityName(m_form.Memo1, *name, renaming)) {
         case tavrin::NameRefusal::None:
             return name;
         case tavrin::NameRefusal::Empty:
-            ui::ShowMessage(this, kNameEmpty);
+            ui::ShowMessage(this, messages::kNameEmpty);
             break;
         case tavrin::NameRefusal::Comma:
-            ui::ShowMessage(this, kNameComma);
+            ui::ShowMessage(this, messages::CommaRefused(messages::kQuantityName));
             break;
         case tavrin::NameRefusal::Control:
-            ui::ShowMessage(this, kNameControl);
+            ui::ShowMessage(this, messages::ControlRefused(messages::kQuantityName));
             break;
         case tavrin::NameRefusal::InUse:
-            ui::ShowMessage(this, NameInUse(text));
+            ui::ShowMessage(this, messages::NameInUse(text));
             break;
         }
     }
@@ -579,10 +565,10 @@ bool SettingsPanel::refused(tavrin::TableRefusal refusal, bool inserting) {
         ui::ShowMessage(this, kLastQuantity);
         return true;
     case tavrin::TableRefusal::RowLineMissing:
-        ui::ShowMessage(this, kRowLineMissing);
+        ui::ShowMessage(this, messages::kRowLineMissing);
         return true;
     case tavrin::TableRefusal::BadText:
-        ui::ShowMessage(this, kUnitBadText);
+        ui::ShowMessage(this, messages::kUnitBadText);
         return true;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "EntryField.h"
 #include "Looks.h"
+#include "Messages.h"
 #include "tavrin_core.h"
 
 #include <QGuiApplication>
@@ -37,12 +38,6 @@ namespace {
 
 const QString kFieldEmpty = QStringLiteral("欄位不可為空白");
 const QString kMinAboveMax = QStringLiteral("最小值不可大於最大值!!!");
-const QString kNameComma = QStringLiteral("單位名稱不可含半形逗號\",\",可改用全形逗號\"，\"");
-const QString kNumberComma = QStringLiteral("數值不可含逗號\",\"");
-
-QString NotBig5Message(const QString& character) {
-    return QStringLiteral("單位名稱中的「%1」無法以Big5字碼儲存,請改用其他字").arg(character);
-}
 
 bool IsEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -238,7 +233,8 @@ void TForm3::EditKeyUp(EntryField* field, QKeyEvent* event) {
         if (!problem.isEmpty()) {
             good = false;
             // Say why the key was refused, without a modal box in the middle of typing.
-            QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), problem, field);
+            QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())),
+                               QString(problem).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), field);
         }
     } else {
         good = readField(field).has_value();
@@ -256,9 +252,9 @@ QString TForm3::nameProblem() const {
     const QString name = Edit1->text();
     // A table line splits its fields at commas.
     if (name.contains(QLatin1Char(',')))
-        return kNameComma;
+        return tavrin::ui::messages::CommaRefused(tavrin::ui::messages::kUnitName);
     if (const QString bad = tavrin::platform::FirstNonBig5(name); !bad.isEmpty())
-        return NotBig5Message(bad);
+        return tavrin::ui::messages::NotBig5(tavrin::ui::messages::kUnitName, bad);
     return {};
 }
 
@@ -306,7 +302,7 @@ void TForm3::Button1Click() {
             return;
         }
         if (field->text().contains(QLatin1Char(','))) {
-            tavrin::ui::ShowMessage(this, kNumberComma);
+            tavrin::ui::ShowMessage(this, tavrin::ui::messages::kNumberComma);
             field->setFocus(Qt::OtherFocusReason);
             return;
         }

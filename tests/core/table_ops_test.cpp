@@ -167,8 +167,20 @@ TEST(QuantityName, RefusedNamesNeverReachTheTable) {
         NameRefusal expected;
     };
     const Case cases[] = {
-        {"", NameRefusal::Empty},         {"N,M", NameRefusal::Comma}, {"N\r\nM", NameRefusal::Control},
-        {"N\x1aM", NameRefusal::Control}, {"B", NameRefusal::InUse},   {"A ", NameRefusal::None},
+        {"", NameRefusal::Empty},
+        {"N,M", NameRefusal::Comma},
+        {"N\r\nM", NameRefusal::Control},
+        {"N\x1aM", NameRefusal::Control},
+        {"B", NameRefusal::InUse},
+        {"A ", NameRefusal::None},
+        // Blanks alone look like no name in the list, the tab and the label: half-width, the Big5
+        // full-width space A1 40, and both mixed. A name that only starts with a full-width space,
+        // or the trail byte "@" alone, is a name.
+        {"   ", NameRefusal::Empty},
+        {"\xA1\x40", NameRefusal::Empty},
+        {" \xA1\x40 ", NameRefusal::Empty},
+        {"\xA1\x40N", NameRefusal::None},
+        {"@", NameRefusal::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -450,15 +450,18 @@ private Q_SLOTS:
     void badQuantityNamesAreRefusedAndAskedAgain() {
         Fixture f(Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}));
         f.enter();
-        // Comma, empty, in use and a character Big5 cannot hold; then cancel.
-        f.boxes.queryAnswers = {QStringLiteral("X,Y"), QString(), QStringLiteral("B"), QStringLiteral("x😀")};
+        // Comma, empty, blanks only (half-width, full-width), in use and a character Big5 cannot
+        // hold; then cancel. The comma and Big5 refusals read as the unit editor's do.
+        f.boxes.queryAnswers = {QStringLiteral("X,Y"), QString(),           QStringLiteral("   "),
+                                QStringLiteral("　"),  QStringLiteral("B"), QStringLiteral("x😀")};
         f.click(f.panel()->SButtonQA);
-        QCOMPARE(f.boxes.messages.size(), 4);
-        QVERIFY(f.boxes.messages[0].contains(QStringLiteral("逗號")));
-        QVERIFY(f.boxes.messages[1].contains(QStringLiteral("空白")));
-        QVERIFY(f.boxes.messages[2].contains(QStringLiteral("「B」已經存在")));
-        QVERIFY(f.boxes.messages[3].contains(QStringLiteral("😀")));
-        QCOMPARE(f.boxes.queries.size(), size_t(5));
+        const QString empty = QStringLiteral("量別名稱不可為空白，\r\n請輸入量別名稱。");
+        QCOMPARE(
+            f.boxes.messages,
+            (QStringList{QStringLiteral("量別名稱不可含有半形逗號「,」，\r\n可改用全形逗號「，」。"), empty,
+                         empty, empty, QStringLiteral("量別名稱「B」已經存在，\r\n請輸入其他名稱。"),
+                         QStringLiteral("量別名稱中的「😀」無法以 Big5 字碼儲存，\r\n請改用其他字元。")}));
+        QCOMPARE(f.boxes.queries.size(), size_t(7));
         QCOMPARE(f.boxes.queries[1].initial, QStringLiteral("X,Y")); // asked again with what was typed
         QVERIFY(f.units.asked.empty());
         QCOMPARE(f.memo1(), (QStringList{"A,a,1,0,9,0", "B,b,1,0,9,0"}));

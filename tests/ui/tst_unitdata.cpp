@@ -336,10 +336,10 @@ private Q_SLOTS:
             << t("m", "1", "0", "-", "0") << QString() << "'-' is not a valid floating point value." << 4;
         QTest::newRow("comma in name")
             << t("m,s", "1", "0", "9", "0")
-            << QStringLiteral("單位名稱不可含半形逗號\",\",可改用全形逗號\"，\"") << QString() << 1;
+            << QStringLiteral("單位名稱不可含有半形逗號「,」，\r\n可改用全形逗號「，」。") << QString() << 1;
         QTest::newRow("name Big5 cannot hold")
             << t("m\xF0\x9F\x98\x80", "1", "0", "9", "0")
-            << QStringLiteral("單位名稱中的「%1」無法以Big5字碼儲存,請改用其他字")
+            << QStringLiteral("單位名稱中的「%1」無法以 Big5 字碼儲存，\r\n請改用其他字元。")
                    .arg(QStringLiteral("\U0001F600"))
             << QString() << 1;
     }
