@@ -193,6 +193,9 @@ void TForm1::createPairs() {
         connect(edit, &EntryField::keyDown, this, [this, edit](QKeyEvent*) { EditKeyDown(edit); });
         connect(edit, &EntryField::keyUp, this, [this, edit](QKeyEvent*) { EditKeyUp(edit); });
         connect(edit, &EntryField::exited, this, [this, edit] { EditEnd(edit); });
+        // Pasted or composed text is checked as a typed key is.
+        connect(edit, &EntryField::inserting, this, [this, edit] { EditKeyDown(edit); });
+        connect(edit, &EntryField::inserted, this, [this, edit] { EditKeyUp(edit); });
     }
 }
 

@@ -104,6 +104,8 @@ void TForm3::createFields() {
         connect(field, &EntryField::exited, this, [this, field] { EditExit(field); });
         connect(field, &EntryField::keyDown, this, [this, field](QKeyEvent* e) { EditKeyDown(field, e); });
         connect(field, &EntryField::keyUp, this, [this, field](QKeyEvent* e) { EditKeyUp(field, e); });
+        connect(field, &EntryField::inserting, this, [field] { field->Tag = field->CaretStart(); });
+        connect(field, &EntryField::inserted, this, [this, field] { checkText(field); });
         *fields[i] = field;
     }
 }
@@ -221,6 +223,10 @@ void TForm3::EditKeyUp(EntryField* field, QKeyEvent* event) {
             FEdit(field->objectName().mid(4).toInt() + 1)->setFocus(Qt::OtherFocusReason);
         return;
     }
+    checkText(field);
+}
+
+void TForm3::checkText(EntryField* field) {
     if (EntryField::IsBlankText(field->text())) {
         field->setText(QString());
         field->Hint.clear();

@@ -71,6 +71,8 @@ private:
     void createLabels();
     void createFields();
     void createButtons();
+    // The key-release rule for a key other than Esc and Enter, also run for pasted text.
+    void checkText(tavrin::ui::EntryField* field);
     // Why the unit name cannot be stored, or empty when it can.
     QString nameProblem() const;
     // A number field's value, or nullopt with the number-text error's message.

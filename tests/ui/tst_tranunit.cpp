@@ -11,7 +11,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -356,6 +359,84 @@ private Q_SLOTS:
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1234567890123"));
         QCOMPARE(f.edit(2)->text(), QStringLiteral("1.23456789E15"));
         QCOMPARE(f.beeps.count(), 0);
+    }
+
+    // Text that comes without typing: a paste by key (from the clipboard) and an input method's
+    // commit. Each goes through the typing limit and the key-release check at once.
+    void textWithoutTypingIsCheckedAtOnce_data() {
+        QTest::addColumn<int>("how"); // 0: an input method commits it; 1: Ctrl+V; 2: Shift+Insert
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field1");
+        QTest::addColumn<QString>("field2");
+        QTest::addColumn<int>("beeps");
+
+        QTest::newRow("commit of a digit") << 0 << "5"
+                                           << "5"
+                                           << "5000" << 0;
+        QTest::newRow("commit of a letter") << 0 << "x"
+                                            << "1"
+                                            << "1000" << 1;
+        QTest::newRow("commit beyond the limit") << 0 << "12345678901234"
+                                                 << "1234567890123"
+                                                 << "1.23456789E15" << 0;
+        QTest::newRow("paste with CR LF") << 1 << "42\r\n"
+                                          << "42"
+                                          << "42000" << 0;
+        QTest::newRow("paste with a tab") << 1 << "42\t"
+                                          << "42"
+                                          << "42000" << 0;
+        QTest::newRow("paste of two lines") << 1 << "7\n8"
+                                            << "7"
+                                            << "7000" << 0;
+        QTest::newRow("paste of a word") << 1 << "abc"
+                                         << "1"
+                                         << "1000" << 1;
+        QTest::newRow("paste beyond the limit") << 1 << "12345678901234567"
+                                                << "1234567890123"
+                                                << "1.23456789E15" << 0;
+        QTest::newRow("Shift+Insert with CR LF") << 2 << "8\r\n"
+                                                 << "8"
+                                                 << "8000" << 0;
+    }
+
+    void textWithoutTypingIsCheckedAtOnce() {
+        QFETCH(int, how);
+        QFETCH(QString, text);
+        QFETCH(QString, field1);
+        QFETCH(QString, field2);
+        QFETCH(int, beeps);
+
+        Fixture f; // field 1 of 長度 has the focus with "1" selected
+        if (how == 0) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(f.edit(1), &commit);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            f.key(how == 1 ? Qt::Key_V : Qt::Key_Insert, how == 1 ? Qt::ControlModifier : Qt::ShiftModifier);
+        }
+        QCOMPARE(f.edit(1)->text(), field1);
+        QCOMPARE(f.edit(2)->text(), field2);
+        QCOMPARE(f.beeps.count(), beeps);
+        // A page left now remembers what the field shows, and comes back with its own values.
+        f.key(Qt::Key_Tab, Qt::ControlModifier);
+        f.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.edit(1)->text(), field1);
+        QCOMPARE(f.edit(2)->text(), field2);
+    }
+
+    void droppedTextIsRefused() {
+        Fixture f;
+        QMimeData data;
+        data.setText(QStringLiteral("xyz"));
+        const QPoint at = f.edit(4)->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.edit(4), &enter);
+        QVERIFY(!enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.edit(4), &drop);
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(f.edit(4)->text(), QStringLiteral("0.001"));
     }
 
     void tableErrorsGoToTheErrorBox() {

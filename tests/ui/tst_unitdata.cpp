@@ -3,6 +3,8 @@
 #include "UnitData.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -243,6 +245,49 @@ private Q_SLOTS:
         QTest::keyClick(form.Button1, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(Focused(), form.Edit5);
         QVERIFY(form.LabelEsc->isVisible());
+    }
+
+    // Pasted or composed text meets the key-release rule at once.
+    void textWithoutTypingIsCheckedAtOnce_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<bool>("paste"); // else an input method commits it
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("letter committed to the ratio") << 2 << false << "x"
+                                                       << "12" << 1;
+        QTest::newRow("digit committed to the ratio") << 2 << false << "5"
+                                                      << "125" << 0;
+        QTest::newRow("comma committed to the name") << 1 << false << ","
+                                                     << "ab" << 1;
+        QTest::newRow("number pasted with CR LF") << 3 << true << "3\r\n"
+                                                  << "3" << 0;
+        QTest::newRow("word pasted into the maximum") << 4 << true << "abc"
+                                                      << "" << 1;
+    }
+
+    void textWithoutTypingIsCheckedAtOnce() {
+        QFETCH(int, field);
+        QFETCH(bool, paste);
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QFETCH(int, beeps);
+
+        BeepRecorder beep;
+        TForm3 form;
+        ShowAndActivate(form, {QStringLiteral("ab"), QStringLiteral("12")});
+        EntryField* edit = form.FEdit(field);
+        PutCaret(edit, static_cast<int>(edit->text().size()));
+        if (paste) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(edit, &commit);
+        }
+        QCOMPARE(edit->text(), result);
+        QCOMPARE(beep.count(), beeps);
     }
 
     void refusalsLeaveCallerTexts_data() {
