@@ -101,6 +101,8 @@ void TForm3::createFields() {
             tavrin::ui::Place(field, 176, 104 + 40 * (i - 1), 137, 27);
         }
         connect(field, &EntryField::entered, this, [this, field] { EditEnter(field); });
+        // Focus given while a message box held the window arrives with the window's activation.
+        connect(field, &EntryField::reentered, this, [this, field] { EditEnter(field); });
         connect(field, &EntryField::exited, this, [this, field] { EditExit(field); });
         connect(field, &EntryField::keyDown, this, [this, field](QKeyEvent* e) { EditKeyDown(field, e); });
         connect(field, &EntryField::keyUp, this, [this, field](QKeyEvent* e) { EditKeyUp(field, e); });
@@ -179,6 +181,10 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
+    // A field passes Esc and Enter on to the dialog; any other press here went to no field, so its
+    // release in a field (after the press closed a message box) is not typing.
+    if (focusWidget() != m_downField)
+        m_downField = nullptr;
     // Esc and Enter act only through the key-release rule of the entry fields.
     if (!tavrin::ui::KeyWithoutDefaultButton(this, event))
         QDialog::keyPressEvent(event);
@@ -197,6 +203,7 @@ void TForm3::EditEnter(EntryField* field) {
 
 void TForm3::EditExit(EntryField*) {
     LabelEsc->hide();
+    m_downField = nullptr;
 }
 
 void TForm3::EditKeyDown(EntryField* field, QKeyEvent* event) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +54,21 @@ void ShowAndActivate(TForm3& form, const Texts& texts) {
         form.FEdit(n)->setText(texts[static_cast<std::size_t>(n - 1)]);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+// Answers the next message box with a key press (its release goes where the focus is then, as the
+// window system sends it) and records its text.
+void AnswerNextBox(Qt::Key key, QStringList& texts) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, key, &texts] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isActiveWindow())
+            return;
+        texts << box->text();
+        QTest::keyPress(box, key);
+        poll->deleteLater();
+    });
+    poll->start(10);
 }
 
 void PutCaret(EntryField* field, int caret) {
@@ -231,6 +247,7 @@ private Q_SLOTS:
         form.Button2->setFocus(Qt::TabFocusReason);
         QTest::keyClick(form.Button2, Qt::Key_Escape);
         QVERIFY(form.isVisible());
+        form.Edit2->setFocus(Qt::TabFocusReason);
         QTest::keyClick(form.Edit2, Qt::Key_Escape);
         QVERIFY(!form.isVisible());
         QCOMPARE(form.LabelMsgHint, QStringLiteral("No"));
@@ -245,6 +262,57 @@ private Q_SLOTS:
         QTest::keyClick(form.Button1, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(Focused(), form.Edit5);
         QVERIFY(form.LabelEsc->isVisible());
+    }
+
+    // Enter on 確 定 opens the message; Enter closes it, and its release lands in the minimum field,
+    // where the focus went. That release is not typed there: it must not move on and press 確 定 again.
+    void enterThatClosedTheMessageIsNotTypedAgain() {
+        TForm3 form;
+        Texts texts{QStringLiteral("m"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
+                    QStringLiteral("5")};
+        QStringList boxes;
+        QWidget* focusAfter = nullptr;
+        bool escShown = false;
+        QVERIFY(Query(form, texts, [&](TForm3& f) {
+            f.Edit5->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(f.windowHandle(), Qt::Key_Return); // on to 確 定
+            AnswerNextBox(Qt::Key_Return, boxes);
+            QTest::keyPress(f.windowHandle(), Qt::Key_Return); // presses it: the message
+            QTest::keyRelease(f.windowHandle(), Qt::Key_Return);
+            f.activateWindow(); // as the window manager does when the box goes
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+            focusAfter = Focused();
+            escShown = f.LabelEsc->isVisible();
+            f.Button2->click();
+        }));
+        QCOMPARE(boxes, QStringList{QStringLiteral("最小值不可大於最大值!!!")});
+        QCOMPARE(focusAfter, form.Edit5);
+        QVERIFY(escShown);
+    }
+
+    // The focus comes back to a field only with the dialog's activation after a message box;
+    // LabelEsc shows all the same.
+    void labelEscShowsAfterAMessageBox() {
+        TForm3 form;
+        Texts texts{QStringLiteral("m"), QStringLiteral("1"), QString(), QStringLiteral("9"),
+                    QStringLiteral("0")};
+        QStringList boxes;
+        bool escShown = false;
+        QWidget* focusAfter = nullptr;
+        QVERIFY(Query(form, texts, [&](TForm3& f) {
+            f.Button1->setFocus(Qt::TabFocusReason);
+            QVERIFY(!f.LabelEsc->isVisible());
+            AnswerNextBox(Qt::Key_Return, boxes);
+            f.Button1->click();
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+            focusAfter = Focused();
+            escShown = f.LabelEsc->isVisible();
+            f.Button2->click();
+        }));
+        QCOMPARE(boxes, QStringList{QStringLiteral("欄位不可為空白")});
+        QCOMPARE(focusAfter, form.Edit3);
+        QVERIFY(escShown);
     }
 
     // Pasted or composed text meets the key-release rule at once.
