@@ -278,6 +278,8 @@ void TForm1::PageControl1Change(QObject* requester) {
         return;
     const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity());
     const int units = std::min(static_cast<int>(rows.size()), kPairs);
+    // A remembered unit beyond the page's places cannot be shown; fall back to the first.
+    const int remembered = page->Tag >= 1 && page->Tag <= units ? page->Tag : 1;
     for (int i = 1; i <= units; ++i) {
         QLabel* label = FLabel(i);
         EntryField* edit = FEdit(i);
@@ -286,9 +288,16 @@ void TForm1::PageControl1Change(QObject* requester) {
             edit->setParent(page);
             placePair(i);
         }
+        // Screen readers meet a page's controls in the order of its children: unit order.
+        label->raise();
+        edit->raise();
         const QString name = tavrin::platform::FromBig5(rows[static_cast<size_t>(i - 1)][0]);
         label->setText(name);
         edit->setAccessibleName(name);
+        // What another page left here is another quantity's value; should the remembered entry be
+        // refused below, the fields stand empty rather than show it.
+        if (i != remembered)
+            edit->clear();
         label->show();
         edit->show();
         if (i > 1)
@@ -297,8 +306,6 @@ void TForm1::PageControl1Change(QObject* requester) {
     if (units == 0)
         return;
 
-    // A remembered unit beyond the page's places cannot be shown; fall back to the first.
-    const int remembered = page->Tag >= 1 && page->Tag <= units ? page->Tag : 1;
     EntryField* field = FEdit(remembered);
     field->setText(page->Hint);
     if (requester == this)

@@ -10,6 +10,7 @@
 #include "Looks.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -437,6 +438,34 @@ private Q_SLOTS:
         QApplication::sendEvent(f.edit(4), &drop);
         QVERIFY(!drop.isAccepted());
         QCOMPARE(f.edit(4)->text(), QStringLiteral("0.001"));
+    }
+
+    void aRememberedEntryThatIsRefusedLeavesNoOtherQuantitysValues() {
+        Fixture f;
+        // What a page may come back to after the decimal symbol changed between visits.
+        f.pages()->page(1)->Hint = QStringLiteral("xyz");
+        f.key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(f.page()->caption(), QStringLiteral("質/重量"));
+        QVERIFY(f.beeps.count() > 0);
+        QCOMPARE(f.texts(2, 12), QStringList(11, QString()));
+    }
+
+    void screenReadersMeetTheFieldsInUnitOrder() {
+        Fixture f;
+        f.clickTab(QStringLiteral("溫度"));
+        f.clickTab(QStringLiteral("長度"));
+        QAccessibleInterface* page = QAccessible::queryAccessibleInterface(f.page());
+        QVERIFY(page);
+        QStringList fields;
+        for (int i = 0; i < page->childCount(); ++i) {
+            const QAccessibleInterface* child = page->child(i);
+            if (child->role() == QAccessible::EditableText)
+                fields << child->text(QAccessible::Name);
+        }
+        QStringList units;
+        for (int n = 1; n <= 10; ++n)
+            units << f.label(n)->text();
+        QCOMPARE(fields, units);
     }
 
     void tableErrorsGoToTheErrorBox() {
