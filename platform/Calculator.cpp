@@ -10,6 +10,17 @@
 
 namespace tavrin::platform {
 
+namespace {
+std::function<CalculatorOutcome()>& Launcher() {
+    static std::function<CalculatorOutcome()> launcher;
+    return launcher;
+}
+} // namespace
+
+void SetCalculatorLauncher(std::function<CalculatorOutcome()> launcher) {
+    Launcher() = std::move(launcher);
+}
+
 QStringList CalculatorTitles() {
     // "小算盤" is the calculator of the system the program was first made for; the others are the
     // window titles of the programs below (English and Traditional Chinese desktops).
@@ -45,6 +56,8 @@ CalculatorPlan PlanCalculator(const std::vector<TopLevelWindow>& windows,
 }
 
 CalculatorOutcome LaunchCalculator() {
+    if (Launcher())
+        return Launcher()();
     std::vector<TopLevelWindow> windows;
 #ifdef TAVRIN_HAVE_XCB
     const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");

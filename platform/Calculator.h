@@ -19,6 +19,9 @@ enum class CalculatorOutcome {
 // Brings forward the running calculator (found by its window title) or starts one. Never blocks.
 CalculatorOutcome LaunchCalculator();
 
+// Tests put a stand-in in place of the launcher; an empty function restores the real one.
+void SetCalculatorLauncher(std::function<CalculatorOutcome()> launcher);
+
 // One top-level window as the calculator search sees it.
 struct TopLevelWindow {
     std::uint32_t id = 0;

@@ -434,7 +434,11 @@ void TForm1::SButtonHelpClick() {
 }
 
 void TForm1::ButtonCaClick(QObject* sender) {
-    tavrin::platform::LaunchCalculator();
+    using tavrin::platform::CalculatorOutcome;
+    const CalculatorOutcome outcome = tavrin::platform::LaunchCalculator();
+    // Bringing a running calculator forward leaves the focus where it is.
+    if (outcome == CalculatorOutcome::Restored || outcome == CalculatorOutcome::Raised)
+        return;
     if (sender && sender->objectName() == QLatin1String("ButtonCa")) {
         Panel1->FocusGrid();
         return;

@@ -8,6 +8,7 @@
 #include "tavrin_core.h"
 
 #include "Big5.h"
+#include "Calculator.h"
 #include "Looks.h"
 
 #include <QApplication>
@@ -229,6 +230,23 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), f.grid());
         QVERIFY(f.panel()->Panel3->isVisible());
         QVERIFY(!f.panel()->Panel2->isVisible());
+    }
+
+    void calculatorGivesTheGridTheFocusOnlyAfterAStart() {
+        Fixture f;
+        f.enter();
+        using tavrin::platform::CalculatorOutcome;
+        for (const CalculatorOutcome outcome : {CalculatorOutcome::Raised, CalculatorOutcome::Restored,
+                                                CalculatorOutcome::Started, CalculatorOutcome::NotStarted}) {
+            tavrin::platform::SetCalculatorLauncher([outcome] { return outcome; });
+            f.list()->setFocus();
+            QTest::mouseClick(f.panel()->ButtonCa, Qt::LeftButton);
+            tavrin::platform::SetCalculatorLauncher({});
+            const bool started =
+                outcome == CalculatorOutcome::Started || outcome == CalculatorOutcome::NotStarted;
+            QCOMPARE(QApplication::focusWidget(),
+                     started ? static_cast<QWidget*>(f.grid()) : f.panel()->ButtonCa);
+        }
     }
 
     void keysActWhenTheyGoDown_data() {

@@ -7,6 +7,7 @@
 #include "tavrin_core.h"
 
 #include "Big5.h"
+#include "Calculator.h"
 #include "Looks.h"
 
 #include <QAbstractButton>
@@ -22,14 +23,17 @@
 
 #include <memory>
 
+using tavrin::platform::CalculatorOutcome;
 using tavrin::test::BeepRecorder;
-using tavrin::test::DialogRecorder;
 using tavrin::test::Big5;
+using tavrin::test::DialogRecorder;
 using tavrin::test::Table;
 using tavrin::test::TempWorkDir;
 using tavrin::ui::ConversionPage;
 using tavrin::ui::EntryField;
 using tavrin::ui::PageControl;
+
+Q_DECLARE_METATYPE(CalculatorOutcome)
 
 namespace {
 
@@ -163,20 +167,43 @@ private Q_SLOTS:
         QCOMPARE(f.edit(2)->text(), QStringLiteral("7"));
     }
 
-    void calculatorButtonGivesTheFocusBack() {
+    void calculatorButtonMovesTheFocusOnlyAfterAStart_data() {
+        QTest::addColumn<CalculatorOutcome>("outcome");
+        QTest::newRow("started") << CalculatorOutcome::Started;
+        QTest::newRow("none could be started") << CalculatorOutcome::NotStarted;
+        QTest::newRow("running one restored") << CalculatorOutcome::Restored;
+        QTest::newRow("running one raised") << CalculatorOutcome::Raised;
+    }
+
+    void calculatorButtonMovesTheFocusOnlyAfterAStart() {
+        QFETCH(CalculatorOutcome, outcome);
+        const bool started =
+            outcome == CalculatorOutcome::Started || outcome == CalculatorOutcome::NotStarted;
         Fixture f;
-        // No calculator can be found with an empty PATH, so none is started by the test.
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", "");
+        int launched = 0;
+        tavrin::platform::SetCalculatorLauncher([&] {
+            ++launched;
+            return outcome;
+        });
         f.clickTab(QStringLiteral("溫度"));
         f.key(Qt::Key_Tab);
         QTest::mouseClick(f.form->ButtonCa1, Qt::LeftButton);
-        qputenv("PATH", path);
-        QCOMPARE(QApplication::focusWidget(), f.edit(1));
-        QCOMPARE(f.edit(1)->selectedText(), QStringLiteral("25"));
+        tavrin::platform::SetCalculatorLauncher({});
+        QCOMPARE(launched, 1);
         QCOMPARE(f.page()->Tag, 2); // the button's click took the focus from field 2 first
-        QVERIFY(IsRed(f.edit(1), QPalette::Text));
         QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
+        if (started) {
+            QCOMPARE(QApplication::focusWidget(), f.edit(1));
+            QCOMPARE(f.edit(1)->selectedText(), QStringLiteral("25"));
+            QVERIFY(IsRed(f.edit(1), QPalette::Text));
+        } else {
+            QCOMPARE(QApplication::focusWidget(), f.form->ButtonCa1);
+            QCOMPARE(f.edit(1)->palette().color(QPalette::Text), QColor(Qt::blue));
+        }
+        // The page remembers the field the user was in, or the one the focus was given to.
+        f.clickTab(QStringLiteral("長度"));
+        f.clickTab(QStringLiteral("溫度"));
+        QCOMPARE(QApplication::focusWidget(), f.edit(started ? 1 : 2));
     }
 
     void firstVisitOfTemperature() {
