@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -263,10 +264,20 @@ void SettingsPanel::createGrid() {
         titles << FromBig5(title);
     StringGrid1->setHorizontalHeaderLabels(titles);
     StringGrid1->setColumnWidth(0, ui::Scaled(130));
-    for (int column = 1; column < 5; ++column)
-        StringGrid1->setColumnWidth(column, ui::Scaled(100));
 
     ui::Place(StringGrid1, 152, 85, 504, 348);
+    // The five columns at their widths (530) are wider than the grid (504), so it would need a
+    // horizontal scroll bar. Column 0 keeps its 130 for the unit names and 極大值 its 100 for
+    // "9.99999E99", which nearly every unit holds; ratio, offset and minimum share what is left beside
+    // the vertical scroll bar, the last column taking the odd pixels.
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header->setStretchLastSection(true);
+    StringGrid1->setColumnWidth(3, ui::Scaled(100));
+    const int beside = StringGrid1->width() - 2 * StringGrid1->frameWidth() - ui::Scaled(130) -
+                       ui::Scaled(100) -
+                       StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1);
+    for (const int column : {1, 2, 4})
+        StringGrid1->setColumnWidth(column, beside / 3);
     StringGrid1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
     connect(StringGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -296,6 +307,10 @@ void SettingsPanel::showList(const tavrin::ListEdit& edit) {
 
 void SettingsPanel::loadGrid(std::size_t row) {
     m_rows = haveQuantity() ? tavrin::MemoToGrid(m_form.Memo1, m_current) : std::vector<tavrin::UnitRow>{};
+    showRows(row);
+}
+
+void SettingsPanel::showRows(std::size_t row) {
     const QSignalBlocker blocker(StringGrid1);
     StringGrid1->clearContents();
     StringGrid1->setRowCount(static_cast<int>(m_rows.size()));
@@ -612,7 +627,10 @@ void SettingsPanel::SButtonIsClick() {
         const tavrin::UnitEdit edit = tavrin::InsertUnit(m_form.Memo1, m_current, at, *values);
         if (refused(edit.refusal, true))
             return;
-        loadGrid(edit.row);
+        // The table inserts before the first line equal to the row; with two equal rows that is
+        // not this one, and the grid still shows the new unit where the user asked for it.
+        m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(*row), *values);
+        showRows(*row);
     });
 }
 
@@ -632,7 +650,9 @@ void SettingsPanel::SButtonChClick() {
         const tavrin::UnitEdit edit = tavrin::ChangeUnit(m_form.Memo1, m_current, at, *values);
         if (refused(edit.refusal))
             return;
-        loadGrid(edit.row);
+        // As for inserting: the table changes the first equal line, the grid the current row.
+        m_rows[*row] = *values;
+        showRows(*row);
     });
 }
 

@@ -102,6 +102,8 @@ private:
     void showList(const tavrin::ListEdit& edit);
     // The grid rebuilt from Memo1 for the current quantity, with `row` current.
     void loadGrid(std::size_t row);
+    // The grid shows m_rows, with `row` current.
+    void showRows(std::size_t row);
     std::optional<std::size_t> currentRow() const;
     bool haveQuantity() const { return !m_quantities.empty(); }
 

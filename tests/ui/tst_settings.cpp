@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -162,7 +163,6 @@ private Q_SLOTS:
         QCOMPARE(f.grid()->item(0, 0)->text(), QStringLiteral("公尺(m)"));
         QCOMPARE(f.grid()->horizontalHeaderItem(4)->text(), QStringLiteral("極小值"));
         QCOMPARE(f.grid()->columnWidth(0), tavrin::ui::Scaled(130));
-        QCOMPARE(f.grid()->columnWidth(1), tavrin::ui::Scaled(100));
         QCOMPARE(f.form->Memo3.Text(), f.form->Memo1.Text());
         QCOMPARE(QApplication::focusWidget(), f.grid());
         QVERIFY(f.panel()->Panel3->isVisible());
@@ -170,6 +170,32 @@ private Q_SLOTS:
         // The buttons never take the grid's state away: no in-place editing, no header selection.
         QCOMPARE(f.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(!f.grid()->horizontalHeader()->sectionsClickable());
+    }
+
+    void gridColumnsFitWithoutAHorizontalScrollBar() {
+        // Twenty units need the vertical scroll bar, one does not; the columns fit either way.
+        Fixture f(TableWithUnits(20));
+        f.enter();
+        QHeaderView* header = f.grid()->horizontalHeader();
+        const int minimumTitle = header->fontMetrics().horizontalAdvance(QStringLiteral("極小值"));
+        for (const int quantity : {1, 0}) {
+            f.selectQuantity(quantity);
+            QApplication::processEvents();
+            QCOMPARE(f.grid()->verticalScrollBar()->isVisible(), quantity == 1);
+            QVERIFY(!f.grid()->horizontalScrollBar()->isVisible());
+            QCOMPARE(f.grid()->horizontalScrollBar()->maximum(), 0);
+            QVERIFY2(header->length() <= f.grid()->viewport()->width(),
+                     qPrintable(
+                         QStringLiteral("%1 > %2").arg(header->length()).arg(f.grid()->viewport()->width())));
+            QCOMPARE(f.grid()->columnWidth(0), tavrin::ui::Scaled(130));
+            QCOMPARE(f.grid()->columnWidth(3), tavrin::ui::Scaled(100));
+            QCOMPARE(f.grid()->columnWidth(2), f.grid()->columnWidth(1));
+            QVERIFY(f.grid()->columnWidth(4) >= f.grid()->columnWidth(1));
+            QVERIFY(header->sectionSize(4) > minimumTitle);
+            // The maximum nearly every unit has shows whole.
+            QVERIFY(f.grid()->fontMetrics().horizontalAdvance(QStringLiteral("9.99999E99")) <
+                    f.grid()->columnWidth(3));
+        }
     }
 
     void captionsHintsAndAccessibleNames() {
@@ -384,6 +410,33 @@ private Q_SLOTS:
         QCOMPARE(f.gridColumn(0), (QStringList{"n", "b1", "b2"}));
         QCOMPARE(f.grid()->currentRow(), 2);
         QCOMPARE(f.memo1().size(), 4);
+    }
+
+    void twoEqualLinesTheTableActsOnTheFirstTheGridOnTheCurrentRow() {
+        Fixture f(Table({"A,a,1,0,9,0", "A,d,2,0,9,0", "A,d,2,0,9,0", "A,z,3,0,9,0"}));
+        f.enter();
+        f.grid()->setFocus();
+
+        f.grid()->setCurrentCell(2, 0); // the second of the two
+        f.units.answers = {UnitTexts{"c", "7", "0", "9", "0"}};
+        f.press(f.grid(), Qt::Key_Return);
+        QCOMPARE(f.memo1(), (QStringList{"A,a,1,0,9,0", "A,c,7,0,9,0", "A,d,2,0,9,0", "A,z,3,0,9,0"}));
+        QCOMPARE(f.gridColumn(0), (QStringList{"a", "d", "c", "z"}));
+        QCOMPARE(f.grid()->currentRow(), 2);
+
+        // Two equal rows again, the second last; inserting there puts the line before the first.
+        f.grid()->setCurrentCell(3, 0);
+        f.units.answers = {UnitTexts{"d", "2", "0", "9", "0"}};
+        f.press(f.grid(), Qt::Key_Return);
+        QCOMPARE(f.memo1(), (QStringList{"A,a,1,0,9,0", "A,c,7,0,9,0", "A,d,2,0,9,0", "A,d,2,0,9,0"}));
+        QCOMPARE(f.gridColumn(0), (QStringList{"a", "d", "c", "d"}));
+        f.units.answers = {UnitTexts{"n", "5", "0", "9", "0"}};
+        f.press(f.grid(), Qt::Key_Insert);
+        QCOMPARE(f.memo1(),
+                 (QStringList{"A,a,1,0,9,0", "A,c,7,0,9,0", "A,n,5,0,9,0", "A,d,2,0,9,0", "A,d,2,0,9,0"}));
+        QCOMPARE(f.gridColumn(0), (QStringList{"a", "d", "c", "n", "d"}));
+        QCOMPARE(f.grid()->currentRow(), 3);
+        QCOMPARE(f.grid()->item(3, 1)->text(), QStringLiteral("5"));
     }
 
     void aShortLineFromAnEditedFileIsLeftAlone() {
