@@ -3,7 +3,9 @@
 #include "Big5.h"
 #include "Errors.h"
 #include "Looks.h"
+#include "WrapLabel.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace tavrin::ui {
@@ -85,7 +89,11 @@ std::optional<QString> AskText(QWidget* parent, const QString& title, const QStr
     QDialog dialog(parent);
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(prompt, &dialog);
+    auto* label = new WrapLabel(prompt, &dialog);
+    // The prompt holds the old name, which may be long: it wraps rather than carry the box off screen.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        label->setMaximumWidth(screen->availableGeometry().width() / 2);
     auto* edit = new QLineEdit(initial, &dialog);
     edit->setMaxLength(255);
     edit->selectAll();

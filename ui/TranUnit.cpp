@@ -12,6 +12,7 @@
 #include "Looks.h"
 #include "PageControl.h"
 #include "SettingsPanel.h"
+#include "WrapLabel.h"
 #include "tavrin_core.h"
 
 #include <QApplication>
@@ -171,10 +172,9 @@ void TForm1::createPairs() {
     const QFont labelFont = PixelFont(tavrin::ui::kKaiFamily, 17);
     const QFont editFont = PixelFont(tavrin::ui::kTimesFamily, 17);
     for (int n = 1; n <= kPairs; ++n) {
-        auto* label = new QLabel(QStringLiteral("L"), PanelTmp);
+        auto* label = new tavrin::ui::WrapLabel(QStringLiteral("L"), PanelTmp);
         label->setObjectName(QStringLiteral("Label%1").arg(n));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setWordWrap(true);
         label->setFont(labelFont);
         SetTextColour(label, QPalette::WindowText, kIdleLabelColour);
 

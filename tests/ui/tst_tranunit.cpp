@@ -4,6 +4,7 @@
 #include "SettingsPanel.h"
 #include "TestSupport.h"
 #include "TranUnit.h"
+#include "WrapLabel.h"
 #include "tavrin_core.h"
 
 #include "Big5.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <memory>
 
 using tavrin::platform::CalculatorOutcome;
@@ -92,6 +94,24 @@ struct Fixture {
 
 bool IsRed(const QWidget* w, QPalette::ColorRole role) {
     return tavrin::test::IsFocusRed(w->palette().color(role));
+}
+
+int DarkPixels(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+    return dark;
+}
+
+// A label shows whole when it paints as much ink as a twin of it that has all the height it wants.
+bool ShowsWhole(QLabel& label) {
+    tavrin::ui::WrapLabel twin(label.text());
+    twin.setFont(label.font());
+    twin.setAlignment(label.alignment());
+    twin.setPalette(label.palette());
+    twin.resize(label.width(), 4 * label.height());
+    return DarkPixels(label.grab().toImage()) == DarkPixels(twin.grab().toImage());
 }
 
 } // namespace
@@ -493,6 +513,35 @@ private Q_SLOTS:
         for (int n = 1; n <= 10; ++n)
             units << f.label(n)->text();
         QCOMPARE(fields, units);
+    }
+
+    // Every label of the built-in table shows whole (nothing of its lines cut off) at 96, 120, 144
+    // and 192 dpi: a label's ink equals that of the same label given all the room it wants.
+    void everyLabelShowsWhole() {
+        std::vector<QString> names;
+        tavrin::LineList table;
+        table.SetText(tavrin::DefaultTableText());
+        for (const auto& quantity : tavrin::MemoToList(table))
+            for (const auto& row : tavrin::MemoToGrid(table, quantity))
+                names.push_back(tavrin::platform::FromBig5(row[0]));
+        QCOMPARE(names.size(), size_t(117));
+        for (const int dpi : {96, 120, 144, 192}) {
+            const auto at = [dpi](int px120) { return static_cast<int>(std::lround(px120 * dpi / 120.0)); };
+            for (const QString& name : names) {
+                tavrin::ui::WrapLabel label(name);
+                label.setFont(tavrin::ui::PixelFont(tavrin::ui::kKaiFamily, at(17), false, false));
+                label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                label.resize(at(150), at(34));
+                QVERIFY2(ShowsWhole(label), qPrintable(QStringLiteral("%1 at %2 dpi").arg(name).arg(dpi)));
+            }
+        }
+        // And on the window's own pages, at the screen's resolution.
+        Fixture f;
+        for (int index = 0; index < f.pages()->count(); ++index) {
+            f.pages()->selectPage(index);
+            for (int n = 1; n <= 20 && f.onPage(n); ++n)
+                QVERIFY2(ShowsWhole(*f.label(n)), qPrintable(f.label(n)->text()));
+        }
     }
 
     void tableErrorsGoToTheErrorBox() {

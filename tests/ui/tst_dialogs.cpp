@@ -1,0 +1,59 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs `look` on the next modal box once it is shown, then closes it with Esc.
+void OnNextBox(const std::function<void(QWidget*)>& look) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        poll->deleteLater();
+        look(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class TestDialogs final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A quantity name of 255 characters in the rename prompt: the box stays within the screen.
+    void theTextQueryBoxStaysOnScreenForALongName() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QString name(255, QLatin1Char('m'));
+        QRect box;
+        QString typed;
+        OnNextBox([&](QWidget* dialog) {
+            box = dialog->frameGeometry();
+            typed = dialog->findChild<QLineEdit*>()->text();
+        });
+        const auto answer = tavrin::ui::AskText(
+            nullptr, QStringLiteral("量別名稱修正"),
+            QStringLiteral("原量別名稱為: ") + name + QStringLiteral("，  修正為："), name);
+        QVERIFY(!answer);
+        QCOMPARE(typed, name);
+        QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                                                      .arg(box.width())
+                                                      .arg(box.height())
+                                                      .arg(box.x())
+                                                      .arg(box.y())));
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
