@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +28,16 @@ DialogHooks& Hooks() {
 
 void SetDialogHooks(DialogHooks hooks) {
     Hooks() = std::move(hooks);
+}
+
+bool LoadStandardButtonTexts() {
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_zh_TW"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {

@@ -11,6 +11,10 @@ class QWidget;
 
 namespace tavrin::ui {
 
+// Once at start-up: the standard buttons of the boxes (OK, Cancel, Yes, No) in Traditional Chinese,
+// whatever the user's locale, from the toolkit's own translation. False when it is not installed.
+bool LoadStandardButtonTexts();
+
 // The program's standard boxes, all titled with the application title.
 // Error box: the message followed by ".", stop icon, OK.
 void ShowErrorBox(QWidget* parent, const QString& message);

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +34,17 @@ class TestDialogs final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The standard buttons read in Traditional Chinese whatever the locale the tests run in.
+    void standardButtonsInTraditionalChinese() {
+        QVERIFY(tavrin::ui::LoadStandardButtonTexts());
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Tavrin"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        const QStringList texts{box.button(QMessageBox::Ok)->text(), box.button(QMessageBox::Cancel)->text(),
+                                box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()};
+        QCOMPARE(texts, (QStringList{QStringLiteral("確定"), QStringLiteral("取消"), QStringLiteral("是(&Y)"),
+                                     QStringLiteral("否(&N)")}));
+    }
+
     // A quantity name of 255 characters in the rename prompt: the box stays within the screen.
     void theTextQueryBoxStaysOnScreenForALongName() {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
