@@ -1,10 +1,14 @@
 #include "Looks.h"
 
+#include "WindowFrame.h"
+
+#include <QApplication>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrin::ui {
@@ -36,9 +40,47 @@ QFont PixelFont(const QString& family, int px120, bool bold, bool scale) {
     return font;
 }
 
+namespace {
+
+// The frame a top-level window has or will have: from the window manager where it says, else from
+// what the toolkit saw of it at an earlier showing, else like the frame of another shown window.
+QMargins FrameOf(QWidget* window) {
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (QWindow* handle = window->windowHandle()) {
+        if (const auto frame = platform::WindowManagerFrame(*handle))
+            return {frame->left, frame->top, frame->right, frame->bottom};
+    }
+    const auto frameSeen = [](const QWidget* w) {
+        const QRect outer = w->frameGeometry();
+        const QRect inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    };
+    if (const QMargins own = frameSeen(window); !own.isNull())
+        return own;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && !other->windowFlags().testFlag(Qt::FramelessWindowHint))
+            if (const QMargins seen = frameSeen(other); !seen.isNull())
+                return seen;
+    }
+    return {};
+}
+
+} // namespace
+
 void CentreOnScreen(QWidget* window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = FrameOf(window);
+    const QSize outer = window->size().grownBy(frame);
+    const QPoint frameAt(std::max(area.left(), area.left() + (area.width() - outer.width()) / 2),
+                         std::max(area.top(), area.top() + (area.height() - outer.height()) / 2));
+    // Placed by its client area: where move() puts a frame depends on whether the toolkit has seen
+    // the frame yet (only after the first showing).
+    window->setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 void Place(QWidget* widget, int left, int top, int width, int height) {

@@ -29,7 +29,8 @@ QRect ScaledRect(int left, int top, int width, int height);
 // A font whose character height is `px120` pixels at 120 dpi (scaled unless `scale` is false).
 QFont PixelFont(const QString& family, int px120, bool bold = false, bool scale = true);
 
-// Centres a window in the primary screen's available area.
+// Centres a window, frame and all, in its screen's available area; a window too large for it
+// keeps its top-left corner (and title bar) on the screen.
 void CentreOnScreen(QWidget* window);
 
 // Puts a widget at a 120-dpi rectangle, scaled.

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolButton>
 
 #include <algorithm>
@@ -84,8 +85,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowIcon(QIcon(QStringLiteral(":/tavrin.svg")));
     setFont(PixelFont(tavrin::ui::kSansFamily, 13));
     m_decimal = tavrin::platform::DecimalSymbol();
-
-    tavrin::ui::CentreOnScreen(this);
 
     createToolbar();
     createPages();
@@ -471,6 +470,15 @@ bool TForm1::event(QEvent* event) {
         return handled;
     }
     return QWidget::event(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Centred when first shown; later the window stays where the user put it.
+    if (!event->spontaneous() && !m_shownOnce) {
+        m_shownOnce = true;
+        tavrin::ui::CentreOnScreen(this);
+    }
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -74,6 +74,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -91,4 +92,5 @@ private:
     std::array<tavrin::ui::EntryField*, kPairs> m_edits{};
     char m_decimal = '.';
     bool m_activatedOnce = false;
+    bool m_shownOnce = false;
 };

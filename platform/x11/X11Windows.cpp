@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace tavrin::platform::x11 {
 
@@ -30,6 +31,9 @@ enum Atom : std::size_t {
     WmState,
     NetActiveWindow,
     NetSupportingWmCheck,
+    NetSupported,
+    NetFrameExtents,
+    NetRequestFrameExtents,
     AtomCount
 };
 
@@ -42,7 +46,10 @@ constexpr std::array<const char*, AtomCount> kAtomNames = {"_NET_CLIENT_LIST_STA
                                                            "_NET_WM_STATE_HIDDEN",
                                                            "WM_STATE",
                                                            "_NET_ACTIVE_WINDOW",
-                                                           "_NET_SUPPORTING_WM_CHECK"};
+                                                           "_NET_SUPPORTING_WM_CHECK",
+                                                           "_NET_SUPPORTED",
+                                                           "_NET_FRAME_EXTENTS",
+                                                           "_NET_REQUEST_FRAME_EXTENTS"};
 
 constexpr std::uint32_t kIconicState = 3;
 
@@ -197,7 +204,43 @@ void Activate(const Connection& c, xcb_window_t window) {
     xcb_flush(c.get());
 }
 
+std::optional<FrameExtents> ReadFrameExtents(const Connection& c, xcb_window_t window) {
+    const auto reply = c.take(c.ask(window, NetFrameExtents));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16)
+        return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return FrameExtents{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                        static_cast<int>(v[3])};
+}
+
 } // namespace
+
+std::optional<FrameExtents> AskFrameExtents(std::uint32_t window, std::chrono::milliseconds wait) {
+    const Connection c;
+    if (!c.valid() || !c.hasEwmhManager())
+        return std::nullopt;
+    if (auto known = ReadFrameExtents(c, window))
+        return known;
+    if (!HasAtom(c.take(c.ask(c.root(), NetSupported)).get(), c.atom(NetRequestFrameExtents)))
+        return std::nullopt;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = c.atom(NetRequestFrameExtents);
+    xcb_send_event(c.get(), 0, c.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c.get());
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (auto answered = ReadFrameExtents(c, window))
+            return answered;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 std::vector<TopLevelWindow> TopLevelWindows() {
     const Connection c;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "Calculator.h"
+#include "WindowFrame.h"
+
+#include <chrono>
+#include <optional>
 
 #include <cstdint>
 #include <vector>
@@ -16,5 +20,9 @@ void RestoreWindow(std::uint32_t window);
 
 // Brings a window to the front and gives it the focus.
 void RaiseWindow(std::uint32_t window);
+
+// The frame the window manager puts around a client window: read from the window, or, for one
+// not mapped yet, asked of the manager and waited for; nothing when no manager answers in time.
+std::optional<FrameExtents> AskFrameExtents(std::uint32_t window, std::chrono::milliseconds wait);
 
 } // namespace tavrin::platform::x11
