@@ -4,6 +4,7 @@
 #include "HelpForm.h"
 #include "Looks.h"
 #include "NamedMutex.h"
+#include "OpenDisplay.h"
 #include "StartUp.h"
 #include "TranUnit.h"
 #include "UnitData.h"
@@ -18,10 +19,12 @@
 using namespace tavrin;
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    ui::PrepareScaling();
+    const std::unique_ptr<QApplication> application = app::OpenApplication(argc, argv);
     // Part of the toolkit's own set-up: every window, the splash first, asks for the classic families.
     ui::RegisterFontSubstitutions();
     ui::KeepApplicationPaletteReadable();
+    ui::LoadStandardButtonTexts();
 
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm1> Form1;

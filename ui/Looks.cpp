@@ -19,6 +19,12 @@ void RegisterFontSubstitutions() {
     QFont::insertSubstitution(kSansFamily, QStringLiteral("Liberation Sans"));
 }
 
+void PrepareScaling() {
+    // A user's own choice is left alone.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
 double ScaleFactor() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;

@@ -21,6 +21,10 @@ inline const QString kAppTitle = QStringLiteral("Tavrin");
 // Once at start-up, before any window exists.
 void RegisterFontSubstitutions();
 
+// Once, before the application object is made. The layouts scale themselves from their 120-dpi
+// figures; the toolkit's own scaling would lay them out at 96 dpi first and round a second time.
+void PrepareScaling();
+
 // Layouts are given in pixels at 120 dpi; this scales them by the primary screen's logical dpi.
 double ScaleFactor();
 int Scaled(int px120);

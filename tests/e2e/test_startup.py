@@ -177,6 +177,23 @@ class StartupTest(unittest.TestCase):
             finally:
                 holder.close()
 
+    def test_no_display_is_said_plainly_and_ends_with_1(self):
+        if not harness.TAVRIN_BIN:
+            self.skipTest("TAVRIN_BIN is not set")
+        # A display number nobody serves: Xvfb is not started for this case.
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DISPLAY")}
+        for platform in ("xcb", None):
+            with self.subTest(platform=platform), TempDir() as cwd:
+                run_env = dict(env, DISPLAY=":4093")
+                if platform:
+                    run_env["QT_QPA_PLATFORM"] = platform
+                else:
+                    run_env.pop("QT_QPA_PLATFORM", None)
+                r = subprocess.run([harness.TAVRIN_BIN], cwd=cwd, env=run_env, capture_output=True, timeout=60)
+                self.assertEqual(r.returncode, 1, r.stderr.decode(errors="replace"))
+                self.assertIn("無法開啟顯示器", r.stderr.decode())
+                self.assertEqual(os.listdir(cwd), [])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
