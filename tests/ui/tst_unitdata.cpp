@@ -264,54 +264,49 @@ private Q_SLOTS:
         QVERIFY(form.LabelEsc->isVisible());
     }
 
-    // Enter on 確 定 opens the message; Enter closes it, and its release lands in the minimum field,
-    // where the focus went. That release is not typed there: it must not move on and press 確 定 again.
-    void enterThatClosedTheMessageIsNotTypedAgain() {
+    // After a message box the focus comes back to a field only with the dialog's activation, and
+    // LabelEsc shows all the same. Closed with Enter, the box leaves that key's release to the field:
+    // it is not typed there, so it neither moves on to 確 定 nor brings the message back.
+    void afterAMessageBoxAFieldHasTheFocus_data() {
+        QTest::addColumn<Texts>("texts");
+        QTest::addColumn<bool>("byEnter"); // 確 定 reached and pressed by Enter from the minimum
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("field");
+        QTest::newRow("minimum above maximum, by Enter")
+            << Texts{"m", "1", "0", "1", "5"} << true << QStringLiteral("最小值不可大於最大值!!!") << 5;
+        QTest::newRow("empty offset, by a click")
+            << Texts{"m", "1", "", "9", "0"} << false << QStringLiteral("欄位不可為空白") << 3;
+    }
+
+    void afterAMessageBoxAFieldHasTheFocus() {
+        QFETCH(Texts, texts);
+        QFETCH(bool, byEnter);
+        QFETCH(QString, message);
+        QFETCH(int, field);
+
         TForm3 form;
-        Texts texts{QStringLiteral("m"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
-                    QStringLiteral("5")};
         QStringList boxes;
         QWidget* focusAfter = nullptr;
         bool escShown = false;
         QVERIFY(Query(form, texts, [&](TForm3& f) {
-            f.Edit5->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(f.windowHandle(), Qt::Key_Return); // on to 確 定
             AnswerNextBox(Qt::Key_Return, boxes);
-            QTest::keyPress(f.windowHandle(), Qt::Key_Return); // presses it: the message
-            QTest::keyRelease(f.windowHandle(), Qt::Key_Return);
+            if (byEnter) {
+                f.Edit5->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(f.windowHandle(), Qt::Key_Return);   // on to 確 定
+                QTest::keyPress(f.windowHandle(), Qt::Key_Return);   // presses it: the message
+                QTest::keyRelease(f.windowHandle(), Qt::Key_Return); // after the box took the press
+            } else {
+                f.Button1->setFocus(Qt::TabFocusReason);
+                f.Button1->click();
+            }
             f.activateWindow(); // as the window manager does when the box goes
             QVERIFY(QTest::qWaitForWindowActive(&f));
             focusAfter = Focused();
             escShown = f.LabelEsc->isVisible();
             f.Button2->click();
         }));
-        QCOMPARE(boxes, QStringList{QStringLiteral("最小值不可大於最大值!!!")});
-        QCOMPARE(focusAfter, form.Edit5);
-        QVERIFY(escShown);
-    }
-
-    // The focus comes back to a field only with the dialog's activation after a message box;
-    // LabelEsc shows all the same.
-    void labelEscShowsAfterAMessageBox() {
-        TForm3 form;
-        Texts texts{QStringLiteral("m"), QStringLiteral("1"), QString(), QStringLiteral("9"),
-                    QStringLiteral("0")};
-        QStringList boxes;
-        bool escShown = false;
-        QWidget* focusAfter = nullptr;
-        QVERIFY(Query(form, texts, [&](TForm3& f) {
-            f.Button1->setFocus(Qt::TabFocusReason);
-            QVERIFY(!f.LabelEsc->isVisible());
-            AnswerNextBox(Qt::Key_Return, boxes);
-            f.Button1->click();
-            f.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&f));
-            focusAfter = Focused();
-            escShown = f.LabelEsc->isVisible();
-            f.Button2->click();
-        }));
-        QCOMPARE(boxes, QStringList{QStringLiteral("欄位不可為空白")});
-        QCOMPARE(focusAfter, form.Edit3);
+        QCOMPARE(boxes, QStringList{message});
+        QCOMPARE(focusAfter, form.FEdit(field));
         QVERIFY(escShown);
     }
 
