@@ -1,4 +1,3 @@
-#include "Big5Text.h"
 #include "tavrin_core.h"
 
 #include <benchmark/benchmark.h>
@@ -6,6 +5,8 @@
 namespace {
 
 using namespace tavrin;
+
+const std::string kVolume = "\xc5\xe9\xbf\x6e"; // "體積" in Big5
 
 // One key release's core work on a page: reload the rows, check the typed text, show the others.
 void KeyRelease(benchmark::State& state, const LineList& table, const std::string& quantity) {
@@ -25,7 +26,7 @@ void KeyRelease(benchmark::State& state, const LineList& table, const std::strin
 
 void BM_KeyReleaseVolume(benchmark::State& state) {
     const LineList table(DefaultTableText());
-    KeyRelease(state, table, Big5FromUtf8("體積"));
+    KeyRelease(state, table, kVolume);
 }
 BENCHMARK(BM_KeyReleaseVolume);
 
@@ -39,11 +40,10 @@ void BM_KeyReleaseVolumeLargeTable(benchmark::State& state) {
         table.Append(std::move(line));
     }
     const LineList defaults(DefaultTableText());
-    const std::string volume = Big5FromUtf8("體積");
     for (const auto& line : defaults.Lines())
-        if (LineQuantity(line) == volume)
+        if (LineQuantity(line) == kVolume)
             table.Append(line);
-    KeyRelease(state, table, volume);
+    KeyRelease(state, table, kVolume);
 }
 BENCHMARK(BM_KeyReleaseVolumeLargeTable);
 

@@ -1,7 +1,5 @@
 #include "UnitTable.h"
 
-#include "Big5Text.h"
-
 namespace tavrin {
 
 std::string_view LineQuantity(std::string_view line) {
@@ -67,9 +65,10 @@ std::vector<UnitRow> MemoToGrid(const LineList& table, std::string_view quantity
 }
 
 const std::array<std::string, 5>& GridTitles() {
+    // "單位名稱", "比率項", "平移項", "極大值", "極小值" in Big5
     static const std::array<std::string, 5> titles = {
-        Big5FromUtf8("單位名稱"), Big5FromUtf8("比率項"), Big5FromUtf8("平移項"),
-        Big5FromUtf8("極大值"),   Big5FromUtf8("極小值"),
+        "\xb3\xe6\xa6\xec\xa6\x57\xba\xd9", "\xa4\xf1\xb2\x76\xb6\xb5", "\xa5\xad\xb2\xbe\xb6\xb5",
+        "\xb7\xa5\xa4\x6a\xad\xc8",         "\xb7\xa5\xa4\x70\xad\xc8",
     };
     return titles;
 }
