@@ -1,6 +1,7 @@
 #include "Conversion.h"
 
 #include "Errors.h"
+#include "ExtendedPrecision.h"
 #include "NumberText.h"
 
 #include <stdexcept>
@@ -17,6 +18,7 @@ double ReadHeld(const std::string& text, char decimal) {
 
 std::optional<double> ConvertEntry(const std::vector<UnitRow>& rows, int n, std::string_view typed,
                                    char decimal) {
+    const ExtendedPrecision extended;
     long double typedValue = 0;
     try {
         typedValue = ReadNumber(typed, decimal);
@@ -43,6 +45,7 @@ std::optional<double> ConvertEntry(const std::vector<UnitRow>& rows, int n, std:
 }
 
 std::string UnitValueText(const UnitRow& row, double base, char decimal) {
+    const ExtendedPrecision extended;
     const double ratio = ReadHeld(row[1], decimal);
     const double offset = ReadHeld(row[2], decimal);
     // Product and sum both in extended: the product is not rounded to a double first.

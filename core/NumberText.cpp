@@ -1,6 +1,7 @@
 #include "NumberText.h"
 
 #include "Errors.h"
+#include "ExtendedPrecision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,7 @@ long double EighteenDigits(long double a, int e) {
 } // namespace
 
 long double ReadNumber(std::string_view text, char decimal) {
+    const ExtendedPrecision extended;
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n && text[i] == ' ')
@@ -117,6 +119,7 @@ long double ReadNumber(std::string_view text, char decimal) {
 }
 
 std::string NumberText(long double value, int precision, char decimal) {
+    const ExtendedPrecision extended;
     const int p = std::clamp(precision, 2, 18);
     if (value == 0)
         return "0";
@@ -208,6 +211,7 @@ std::string ConvertedText(double value, char decimal) {
 }
 
 std::string InitialEntry(std::string_view ratio, std::string_view offset, char decimal) {
+    const ExtendedPrecision extended;
     const double r = HoldAsDouble(ReadNumber(ratio, decimal));
     const double o = HoldAsDouble(ReadNumber(offset, decimal));
     const long double sum = static_cast<long double>(r) + static_cast<long double>(o);
@@ -215,6 +219,7 @@ std::string InitialEntry(std::string_view ratio, std::string_view offset, char d
 }
 
 double HoldAsDouble(long double value) {
+    const ExtendedPrecision extended;
     if (std::isnan(value))
         throw FloatError("Invalid floating point operation");
     const double held = static_cast<double>(value);

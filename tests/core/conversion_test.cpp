@@ -181,5 +181,60 @@ TEST(ConvertEntry, UsesTheDecimalSeparatorForTypedAndTableTexts) {
     EXPECT_FALSE(ConvertEntry(rows, 1, "1.5", ',').has_value());
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+// Everything the number rules give for a spread of texts and for every default unit, as text.
+std::vector<std::string> NumberRuleResults() {
+    std::vector<std::string> results;
+    for (const char* text :
+         {"0.1", "1234.5678901234567", "12345678901234567891", "3.86102158542446E-07", "-273.15"})
+        results.push_back(NumberText(ReadNumber(text), 18));
+    const LineList table(DefaultTableText());
+    for (const std::string& quantity : MemoToList(table)) {
+        const auto rows = MemoToGrid(table, quantity);
+        for (int n = 1; n <= static_cast<int>(rows.size()); ++n) {
+            const UnitRow& row = rows[static_cast<std::size_t>(n) - 1];
+            for (const std::string& typed : {InitialEntry(row[1], row[2]), std::string("1234.5678901234567")})
+                for (std::string& text : OtherTexts(rows, n, typed))
+                    results.push_back(std::move(text));
+        }
+    }
+    return results;
+}
+
+unsigned short FpuControlWord() {
+    unsigned short word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+void SetFpuControlWord(unsigned short word) {
+    __asm__ volatile("fldcw %0" : : "m"(word) : "memory");
+}
+
+// The x87 mode a caller may be in: 53 bits is where Windows starts each new thread, 24 bits what
+// some graphics drivers set, and a changed rounding direction.
+class CallerFpuMode : public testing::TestWithParam<unsigned short> {};
+
+TEST_P(CallerFpuMode, ChangesNoResultAndIsPutBack) {
+    const std::vector<std::string> expected = NumberRuleResults();
+    ASSERT_GT(expected.size(), 200u);
+    const unsigned short saved = FpuControlWord();
+    SetFpuControlWord(GetParam());
+    std::vector<std::string> results;
+    try {
+        results = NumberRuleResults();
+    } catch (...) {
+        SetFpuControlWord(saved);
+        throw;
+    }
+    const unsigned short after = FpuControlWord();
+    SetFpuControlWord(saved);
+    EXPECT_EQ(after, GetParam());
+    EXPECT_EQ(results, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CallerFpuMode, testing::Values(0x027f, 0x007f, 0x0b7f));
+#endif
+
 } // namespace
 } // namespace tavrin
