@@ -1,6 +1,7 @@
 #include "UnitFile.h"
 
 #include "FileReplace.h"
+#include "TextFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,36 +9,6 @@
 #include <unistd.h>
 
 namespace tavrin {
-
-namespace {
-
-constexpr char kCr = 13;
-constexpr char kLf = 10;
-constexpr char kCtrlZ = 26;
-
-// Appends the lines of `data` by the text-file rules: CR or CR LF ends a line, a lone LF is
-// an ordinary byte, Ctrl-Z ends the file. With `completeOnly`, a last line that has no end yet
-// (a read broke off) is left out. Returns true when a Ctrl-Z was met.
-bool AppendLines(std::string_view data, LineList& table, bool completeOnly) {
-    std::size_t pos = 0;
-    while (pos < data.size() && data[pos] != kCtrlZ) {
-        std::size_t end = pos;
-        while (end < data.size() && data[end] != kCr && data[end] != kCtrlZ)
-            ++end;
-        if (end == data.size() && completeOnly)
-            return false;
-        table.Append(std::string(data.substr(pos, end - pos)));
-        pos = end;
-        if (pos < data.size() && data[pos] == kCr) {
-            ++pos;
-            if (pos < data.size() && data[pos] == kLf)
-                ++pos;
-        }
-    }
-    return pos < data.size();
-}
-
-} // namespace
 
 void FileToMemo(LineList& table) {
     FileToMemo(table, kUnitFileName);
@@ -76,7 +47,7 @@ void FileToMemo(LineList& table, const std::string& path) {
             if (errno == EINTR)
                 continue;
             const int error = errno;
-            AppendLines(data, table, true);
+            AppendTextFileLines(data, table, true);
             close(fd);
             ThrowIoError(error);
         }
@@ -87,7 +58,7 @@ void FileToMemo(LineList& table, const std::string& path) {
         if (data.find(kCtrlZ, before) != std::string::npos)
             break; // nothing after the end marker is read
     }
-    AppendLines(data, table, false);
+    AppendTextFileLines(data, table, false);
     if (close(fd) != 0)
         ThrowIoError(errno);
 }

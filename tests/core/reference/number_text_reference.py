@@ -3,8 +3,11 @@
 The model rounds to the x87 extended format (64-bit significand, ties to even) at exactly the
 steps the number rules name, so any difference is a fault of one side. Usage:
     number_text_reference.py DRIVER [SEED] [COUNT]
+A driver built for another system runs through the command in TAVRIN_EMULATOR (Wine for Windows).
 """
+import os
 import random
+import shlex
 import subprocess
 import sys
 from fractions import Fraction as F
@@ -171,14 +174,14 @@ def texts(rng, count):
 
 
 def main():
-    driver = sys.argv[1]
+    driver = shlex.split(os.environ.get("TAVRIN_EMULATOR", "")) + [sys.argv[1]]
     rng = random.Random(int(sys.argv[2]) if len(sys.argv) > 2 else 20261215)
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 4000
     cases = list(values(rng, count))
     words = list(texts(rng, count // 2))
     requests = "".join("N %d %x %x\n" % (p, *bits(x)) for x, p in cases)
     requests += "".join("R %s\n" % t for t in words)
-    answers = subprocess.run([driver], input=requests, capture_output=True, text=True, check=True).stdout.split("\n")
+    answers = subprocess.run(driver, input=requests, capture_output=True, text=True, check=True).stdout.split("\n")
     failures = []
     for (x, p), got in zip(cases, answers):
         want = number_text(x, p)

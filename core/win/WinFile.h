@@ -1,0 +1,42 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+namespace tavrin::win {
+
+// Owns a file handle and closes it once.
+class Handle final {
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
+    Handle(Handle&& other) noexcept : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        std::swap(m_handle, other.m_handle);
+        return *this;
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (*this)
+            CloseHandle(m_handle);
+    }
+
+    explicit operator bool() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    HANDLE Get() const { return m_handle; }
+    // Closes now, for callers that must see the close fail.
+    bool Close() { return CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE)) != 0; }
+
+private:
+    HANDLE m_handle;
+};
+
+// Paths reach the core as UTF-8 on Windows. Throws IoError "Invalid filename" for text that is not
+// UTF-8 or holds a NUL.
+std::wstring WidePath(const std::string& path);
+
+// Opens an existing file for `access`; others may go on reading, writing and renaming it meanwhile.
+Handle OpenExisting(const std::wstring& path, DWORD access);
+
+} // namespace tavrin::win
