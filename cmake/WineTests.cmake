@@ -15,11 +15,12 @@ function(tavrin_wine_environment name locale)
     ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
 endfunction()
 
-# A server kept up between the tests saves each of them Wine's start-up (about 3 s). It and the
-# services Wine starts outlive the step, so they write to a log, not to CTest's pipe.
-add_test(NAME wine.prefix COMMAND sh -c "exec >'${TAVRIN_WINE_PREFIX}.log' 2>&1 \
-  && { [ -f '${TAVRIN_WINE_PREFIX}/system.reg' ] || '${TAVRIN_WINEBOOT}' -i; } \
-  && '${TAVRIN_WINESERVER}' -p && '${TAVRIN_WINEBOOT}'")
+# A server kept up between the tests saves each of them Wine's start-up (about 3 s). It starts first
+# (one left from an interrupted run is ended), then the prefix is made or its services started; all
+# of these outlive the step, so they write to a log, not to CTest's pipe.
+add_test(NAME wine.prefix COMMAND sh -c "exec >'${TAVRIN_WINE_PREFIX}.log' 2>&1; mkdir -p '${TAVRIN_WINE_PREFIX}' \
+  && { '${TAVRIN_WINESERVER}' -k; '${TAVRIN_WINESERVER}' -w; '${TAVRIN_WINESERVER}' -p; } \
+  && if [ -f '${TAVRIN_WINE_PREFIX}/system.reg' ]; then '${TAVRIN_WINEBOOT}'; else '${TAVRIN_WINEBOOT}' -i; fi")
 add_test(NAME wine.locale COMMAND ${TAVRIN_LOCALEDEF} -i zh_TW -f UTF-8 ${TAVRIN_WINE_LOCALES}/zh_TW.UTF-8)
 add_test(NAME wine.stop COMMAND sh -c "'${TAVRIN_WINESERVER}' -k; '${TAVRIN_WINESERVER}' -w; true")
 tavrin_wine_environment(wine.prefix C.UTF-8)
