@@ -10,14 +10,6 @@
 
 namespace tavrin {
 
-void FileToMemo(LineList& table) {
-    FileToMemo(table, kUnitFileName);
-}
-
-void MemoToFile(const LineList& table) {
-    MemoToFile(table, kUnitFileName);
-}
-
 void FileToMemo(LineList& table, const std::string& path) {
     // Non-blocking so that a pipe in the file's place cannot hang start-up; it is refused below.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

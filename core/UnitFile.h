@@ -8,16 +8,20 @@ namespace tavrin {
 
 inline constexpr const char* kUnitFileName = "Unit.Txt";
 
-// Reads "Unit.Txt" of the working directory into `table`, or writes `table` to it when it is missing.
-// Throws IoError; after a failure `table` holds what was read so far.
-void FileToMemo(LineList& table);
-
-// Replaces the content of "Unit.Txt" with the table's text. Throws IoError and then
-// leaves the previous content in place.
-void MemoToFile(const LineList& table);
-
-// Same, on an explicit path (tests and tools).
+// Reads the file at `path` into `table`, or writes `table` to it when it is missing. Throws IoError;
+// after a failure `table` holds what was read so far. On Windows the path is UTF-8.
 void FileToMemo(LineList& table, const std::string& path);
+
+// Replaces the content of the file at `path` with the table's text. Throws IoError and then leaves
+// the previous content in place.
 void MemoToFile(const LineList& table, const std::string& path);
+
+// The same on "Unit.Txt" of the working directory.
+inline void FileToMemo(LineList& table) {
+    FileToMemo(table, kUnitFileName);
+}
+inline void MemoToFile(const LineList& table) {
+    MemoToFile(table, kUnitFileName);
+}
 
 } // namespace tavrin

@@ -6,14 +6,6 @@
 
 namespace tavrin {
 
-void FileToMemo(LineList& table) {
-    FileToMemo(table, kUnitFileName);
-}
-
-void MemoToFile(const LineList& table) {
-    MemoToFile(table, kUnitFileName);
-}
-
 void FileToMemo(LineList& table, const std::string& path) {
     win::Handle file = win::OpenExisting(win::WidePath(path), GENERIC_READ);
     if (!file) {

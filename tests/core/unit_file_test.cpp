@@ -1,4 +1,5 @@
 #include "FileReplace.h"
+#include "FileTestHelpers.h"
 #include "tavrin_core.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +19,6 @@ namespace fs = std::filesystem;
 namespace tavrin {
 namespace {
 
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string IoMessage(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const IoError& e) {
-        return e.what();
-    }
-    return "(no IoError)";
-}
-
 // Every test runs in a fresh folder of its own as the working directory.
 class UnitFileTest : public testing::Test {
 protected:
@@ -52,14 +33,6 @@ protected:
         fs::current_path(m_previous);
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
-    }
-
-    // Names in the folder, to see that no temporary file is left behind.
-    std::set<std::string> Entries(const fs::path& folder = ".") const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
-        return names;
     }
 
     fs::path m_dir;

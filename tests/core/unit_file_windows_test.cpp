@@ -1,4 +1,5 @@
 #include "FileReplace.h"
+#include "FileTestHelpers.h"
 #include "tavrin_core.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -19,35 +18,15 @@ namespace fs = std::filesystem;
 namespace tavrin {
 namespace {
 
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string IoMessage(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const IoError& e) {
-        return e.what();
-    }
-    return "(no IoError)";
-}
-
 // The file's access list as text, to compare before and after a save.
 std::wstring AccessList(const fs::path& path) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
         return L"(unreadable)";
     wchar_t* text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                         &text, nullptr);
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                         DACL_SECURITY_INFORMATION, &text, nullptr);
     std::wstring result = text != nullptr ? text : L"(none)";
     LocalFree(text);
     LocalFree(descriptor);
@@ -80,16 +59,9 @@ protected:
         fs::current_path(m_previous);
         std::error_code ignored;
         for (const auto& entry : fs::recursive_directory_iterator(m_dir, ignored))
-            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL); // read-only files refuse deletion
+            SetFileAttributesW(entry.path().c_str(),
+                               FILE_ATTRIBUTE_NORMAL); // read-only files refuse deletion
         fs::remove_all(m_dir, ignored);
-    }
-
-    // Names in the folder, to see that no temporary file is left behind.
-    std::set<std::string> Entries(const fs::path& folder = ".") const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
-        return names;
     }
 
     fs::path m_dir;
@@ -169,8 +141,8 @@ TEST_F(UnitFileTest, ReadOnlyFileIsReadButNeverReplaced) {
 TEST_F(UnitFileTest, SaveKeepsTheAttributesAndTheAccessList) {
     WriteBytes("Unit.Txt", "A,a\r\n");
     PSECURITY_DESCRIPTOR wanted = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &wanted,
-                                                                     nullptr));
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)", SDDL_REVISION_1,
+                                                                     &wanted, nullptr));
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL acl = nullptr;
@@ -198,7 +170,8 @@ TEST_F(UnitFileTest, SaveKeepsTheAttributesAndTheAccessList) {
 TEST_F(UnitFileTest, FileHeldOpenWithoutSharingIsLeftAlone) {
     const std::string old = "A,a\r\n";
     WriteBytes("Unit.Txt", old);
-    HANDLE held = CreateFileW(L"Unit.Txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held =
+        CreateFileW(L"Unit.Txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     LineList table(DefaultTableText());
     EXPECT_EQ(IoMessage([&] { FileToMemo(table); }), "I/O error 32");
@@ -212,8 +185,8 @@ TEST_F(UnitFileTest, FileHeldOpenWithoutSharingIsLeftAlone) {
 TEST_F(UnitFileTest, FileOpenElsewhereForWritingIsWrittenInPlace) {
     WriteBytes("Unit.Txt", "A,a\r\n");
     // Another program shares reading and writing but not renaming: the file cannot be replaced.
-    HANDLE held = CreateFileW(L"Unit.Txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held = CreateFileW(L"Unit.Txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     MemoToFile(LineList(DefaultTableText()));
     CloseHandle(held);
