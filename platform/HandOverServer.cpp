@@ -1,12 +1,14 @@
 #include "HandOverServer.h"
 
 #include "AbstractSocket.h"
+#include "WindowActivation.h"
 
 #include <QByteArray>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <cerrno>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,11 +16,38 @@
 namespace tavrin::platform {
 
 namespace {
-constexpr char kRequest[] = "raise\n";
+// "raise\n", or "raise <token>\n" from a copy that was given an activation token.
+constexpr std::string_view kRequest = "raise";
 constexpr char kDone[] = "done\n";
 constexpr char kNone[] = "none\n";
-// A request is one short line; anything longer is not from a copy of this program.
-constexpr qsizetype kMaxLine = 64;
+// A request is one line of at most a verb and a token; anything longer is not from a copy of this program.
+constexpr qsizetype kMaxLine = 300;
+
+std::string RequestLine(const std::string& token) {
+    std::string line(kRequest);
+    if (IsActivationToken(token)) {
+        line += ' ';
+        line += token;
+    }
+    line += '\n';
+    return line;
+}
+
+// The token of a request line (empty for a plain "raise"), or nothing when the line is no request.
+std::optional<std::string> ParseRequest(std::string_view line) {
+    if (line.empty() || line.back() != '\n')
+        return std::nullopt;
+    line.remove_suffix(1);
+    if (line == kRequest)
+        return std::string();
+    if (line.substr(0, kRequest.size()) != kRequest || line.size() <= kRequest.size() + 1 ||
+        line[kRequest.size()] != ' ')
+        return std::nullopt;
+    const std::string_view token = line.substr(kRequest.size() + 1);
+    if (!IsActivationToken(token))
+        return std::nullopt;
+    return std::string(token);
+}
 } // namespace
 
 std::string HandOverName(std::string_view windowClass, std::string_view title) {
@@ -28,7 +57,8 @@ std::string HandOverName(std::string_view windowClass, std::string_view title) {
     return SessionScopedName(base);
 }
 
-HandOverServer::HandOverServer(const std::string& name, std::function<bool()> bringForward, QObject* parent)
+HandOverServer::HandOverServer(const std::string& name,
+                               std::function<bool(const std::string& token)> bringForward, QObject* parent)
     : QObject(parent), m_server(new QLocalServer(this)), m_bringForward(std::move(bringForward)) {
     // Bound here rather than by QLocalServer::listen(name) so that the address is byte for byte the one
     // RequestHandOver connects to.
@@ -62,8 +92,8 @@ void HandOverServer::acceptPending() {
                 return;
             }
             const QByteArray line = socket->readLine(kMaxLine + 1);
-            if (line == kRequest) {
-                socket->write(m_bringForward() ? kDone : kNone);
+            if (const auto token = ParseRequest(std::string_view(line.constData(), line.size()))) {
+                socket->write(m_bringForward(*token) ? kDone : kNone);
                 socket->flush();
             }
             socket->disconnectFromServer();
@@ -71,7 +101,8 @@ void HandOverServer::acceptPending() {
     }
 }
 
-HandOverResult RequestHandOver(const std::string& name, std::chrono::milliseconds replyTimeout) {
+HandOverResult RequestHandOver(const std::string& name, std::chrono::milliseconds replyTimeout,
+                               const std::string& token) {
     const int fd = ConnectAbstract(name);
     if (fd < 0)
         return HandOverResult::NoRunningCopy;
@@ -80,7 +111,7 @@ HandOverResult RequestHandOver(const std::string& name, std::chrono::millisecond
         ::close(fd);
         return HandOverResult::NoRunningCopy;
     }
-    const std::string_view request(kRequest);
+    const std::string request = RequestLine(token);
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
         // The other end is already gone: a copy on its way out, which will not come forward.
         ::close(fd);

@@ -19,9 +19,11 @@ std::string HandOverName(std::string_view windowClass, std::string_view title);
 
 class HandOverServer final : public QObject {
 public:
-    // `bringForward` runs on the GUI thread for each request from a copy of the same user; it returns
-    // false when the window no longer answers to the name (the asking copy then goes on starting).
-    HandOverServer(const std::string& name, std::function<bool()> bringForward, QObject* parent);
+    // `bringForward` runs on the GUI thread for each request from a copy of the same user, with the
+    // activation token that copy was started with (empty when it had none); it returns false when the
+    // window no longer answers to the name (the asking copy then goes on starting).
+    HandOverServer(const std::string& name, std::function<bool(const std::string& token)> bringForward,
+                   QObject* parent);
 
     // False when the name is taken (another copy serves it) or sockets are unavailable.
     bool IsListening() const;
@@ -30,7 +32,7 @@ private:
     void acceptPending();
 
     QLocalServer* m_server;
-    std::function<bool()> m_bringForward;
+    std::function<bool(const std::string& token)> m_bringForward;
 };
 
 enum class HandOverResult {
@@ -38,9 +40,11 @@ enum class HandOverResult {
     HandedOver     // a running copy was found and asked to come forward
 };
 
-// Blocking, without an event loop: connects, sends the request and waits up to `replyTimeout` for the
-// answer. A copy that was found but does not answer in time still counts as found; one that hangs up
-// without answering (its window is closing) does not.
-HandOverResult RequestHandOver(const std::string& name, std::chrono::milliseconds replyTimeout);
+// Blocking, without an event loop: connects, sends the request (with `token`, this copy's activation
+// token, when it is a valid one) and waits up to `replyTimeout` for the answer. A copy that was found
+// but does not answer in time still counts as found; one that hangs up without answering (its window
+// is closing) does not.
+HandOverResult RequestHandOver(const std::string& name, std::chrono::milliseconds replyTimeout,
+                               const std::string& token = {});
 
 } // namespace tavrin::platform

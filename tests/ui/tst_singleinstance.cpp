@@ -26,8 +26,8 @@ std::string UniqueName(const char* what) {
 }
 
 // Runs a blocking hand-over request on another thread while this one serves events.
-HandOverResult RequestWhileServing(const std::string& name) {
-    auto result = std::async(std::launch::async, [name] { return RequestHandOver(name, 5s); });
+HandOverResult RequestWhileServing(const std::string& name, const std::string& token = {}) {
+    auto result = std::async(std::launch::async, [name, token] { return RequestHandOver(name, 5s, token); });
     while (result.wait_for(0s) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return result.get();
@@ -116,7 +116,7 @@ private Q_SLOTS:
         const std::string name = UniqueName("handover");
         int requests = 0;
         HandOverServer server(
-            name, [&] { return ++requests, true; }, nullptr);
+            name, [&](const std::string&) { return ++requests, true; }, nullptr);
         QVERIFY(server.IsListening());
         QCOMPARE(RequestWhileServing(name), HandOverResult::HandedOver);
         QCOMPARE(requests, 1);
@@ -125,8 +125,40 @@ private Q_SLOTS:
 
         // The name is taken while the first server lives.
         HandOverServer second(
-            name, [] { return true; }, nullptr);
+            name, [](const std::string&) { return true; }, nullptr);
         QVERIFY(!second.IsListening());
+    }
+
+    // The running copy gets the asking copy's activation token, or none where that is no token.
+    void handOverCarriesTheToken_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("received");
+        const QString mutterLike = QStringLiteral("0f3c8a52-5c7e-4d4b-9a3e-3b1d0c2e9f10_TIME42");
+        QTest::newRow("compositor token") << mutterLike << mutterLike;
+        QTest::newRow("startup id") << QStringLiteral("launcher-1234-host-tavrin-0_TIME987")
+                                    << QStringLiteral("launcher-1234-host-tavrin-0_TIME987");
+        QTest::newRow("none") << QString() << QString();
+        QTest::newRow("blank inside") << QStringLiteral("two words") << QString();
+        QTest::newRow("line break") << QStringLiteral("abc\nraise") << QString();
+        QTest::newRow("not ASCII") << QStringLiteral("權杖") << QString();
+        QTest::newRow("255 bytes") << QString(255, u'x') << QString(255, u'x');
+        QTest::newRow("256 bytes") << QString(256, u'x') << QString();
+    }
+
+    void handOverCarriesTheToken() {
+        QFETCH(QString, given);
+        QFETCH(QString, received);
+        const std::string name = UniqueName("handover");
+        QStringList tokens;
+        HandOverServer server(
+            name,
+            [&](const std::string& token) {
+                tokens << QString::fromStdString(token);
+                return true;
+            },
+            nullptr);
+        QCOMPARE(RequestWhileServing(name, given.toStdString()), HandOverResult::HandedOver);
+        QCOMPARE(tokens, QStringList{received});
     }
 
     void noRunningCopy() {
@@ -134,20 +166,20 @@ private Q_SLOTS:
         QCOMPARE(RequestHandOver(name, 1s), HandOverResult::NoRunningCopy);
         {
             HandOverServer server(
-                name, [] { return true; }, nullptr);
+                name, [](const std::string&) { return true; }, nullptr);
             QVERIFY(server.IsListening());
         }
         // Gone with its window: the name is free and nobody answers.
         QCOMPARE(RequestHandOver(name, 1s), HandOverResult::NoRunningCopy);
         HandOverServer again(
-            name, [] { return true; }, nullptr);
+            name, [](const std::string&) { return true; }, nullptr);
         QVERIFY(again.IsListening());
     }
 
     void windowThatNoLongerQualifiesIsNotTheRunningCopy() {
         const std::string name = UniqueName("handover");
         HandOverServer server(
-            name, [] { return false; }, nullptr);
+            name, [](const std::string&) { return false; }, nullptr);
         QCOMPARE(RequestWhileServing(name), HandOverResult::NoRunningCopy);
     }
 
@@ -155,7 +187,7 @@ private Q_SLOTS:
         const std::string name = UniqueName("handover");
         int requests = 0;
         HandOverServer server(
-            name, [&] { return ++requests, true; }, nullptr);
+            name, [&](const std::string&) { return ++requests, true; }, nullptr);
         // No events are processed here, as when the running copy is busy.
         QCOMPARE(RequestHandOver(name, 100ms), HandOverResult::HandedOver);
         QTRY_COMPARE(requests, 1); // served once its loop runs again
@@ -206,8 +238,11 @@ private Q_SLOTS:
         const std::string name = UniqueName("handover");
         int requests = 0;
         HandOverServer server(
-            name, [&] { return ++requests, true; }, nullptr);
-        for (const std::string& junk : {std::string("hello\n"), std::string(500, 'r')}) {
+            name, [&](const std::string&) { return ++requests, true; }, nullptr);
+        for (const std::string& junk :
+             {std::string("hello\n"), std::string(500, 'r'), std::string("raise \n"),
+              std::string("raise a b\n"), std::string("raise \x01\n"),
+              std::string("raise ") + std::string(256, 't') + "\n", std::string("raisetoken\n")}) {
             const int fd = ConnectAbstract(name);
             QVERIFY(fd >= 0);
             QCOMPARE(::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL), static_cast<ssize_t>(junk.size()));
