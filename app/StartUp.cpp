@@ -4,6 +4,7 @@
 #include "HandOverServer.h"
 #include "Looks.h"
 #include "NamedMutex.h"
+#include "WindowActivation.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -41,11 +42,11 @@ platform::NamedMutex& StartupMutex() {
     return mutex;
 }
 
-void CheckPrevInstance() {
+void CheckPrevInstance(const std::string& launchToken) {
     if (StartupMutex().Wait(kMutexWait) == platform::NamedMutex::WaitResult::TimedOut)
         EndThisCopy();
     // Acquired, or unusable: either way look for a running copy and otherwise go on.
-    if (platform::RequestHandOver(MainWindowHandOverName(ui::kAppTitle), kHandOverReply) ==
+    if (platform::RequestHandOver(MainWindowHandOverName(ui::kAppTitle), kHandOverReply, launchToken) ==
         platform::HandOverResult::HandedOver)
         EndThisCopy(); // the mutex goes with the process; a waiting copy then acquires it at once
 }
@@ -55,18 +56,18 @@ bool ServeHandOver(QWidget& mainWindow) {
     QWidget* window = &mainWindow;
     auto* server = new platform::HandOverServer(
         MainWindowHandOverName(title),
-        [window, title] {
+        [window, title](const std::string& token) {
             // Only a window that still carries the title it is found by counts as the running copy.
             if (window->windowTitle() != title)
                 return false;
-            RestoreOrRaise(*window);
+            RestoreOrRaise(*window, token);
             return true;
         },
         &mainWindow);
     return server->IsListening();
 }
 
-void RestoreOrRaise(QWidget& window) {
+void RestoreOrRaise(QWidget& window, const std::string& token) {
     if (window.isMinimized())
         window.showNormal();
     // An open modal dialog is what the user must see; raising the main window alone would hide it.
@@ -75,6 +76,19 @@ void RestoreOrRaise(QWidget& window) {
         front = &window;
     front->raise();
     front->activateWindow();
+    // A Wayland compositor neither lets a program raise itself nor reports it minimised; the token
+    // does both (the toolkit's request above went unheard there, having none).
+    platform::ActivateWindow(front->windowHandle(), token);
+}
+
+void ShowMainWindow(QWidget& window, const std::string& launchToken) {
+    if (launchToken.empty()) {
+        window.show();
+        return;
+    }
+    // A compositor acts on a token only for a window it has already been shown.
+    ShowAndPaint(window);
+    platform::ActivateWindow(window.windowHandle(), launchToken);
 }
 
 void ShowAndPaint(QWidget& window) {

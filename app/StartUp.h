@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <string>
 
 class QWidget;
 
@@ -20,16 +21,21 @@ inline constexpr char kMainWindowClass[] = "TForm1";
 platform::NamedMutex& StartupMutex();
 
 // Returns only when this copy is to go on starting. Otherwise (another copy kept the mutex for 10 s,
-// or a running copy was found and asked to come forward) it ends the process with exit code 0,
-// having created no window and touched no file.
-void CheckPrevInstance();
+// or a running copy was found and asked to come forward, handing it `launchToken` to do so with)
+// it ends the process with exit code 0, having created no window and touched no file.
+void CheckPrevInstance(const std::string& launchToken);
 
 // Lets later copies find `mainWindow` (by kMainWindowClass and its title at this moment) for as long
 // as it exists. Returns false when the name could not be served.
 bool ServeHandOver(QWidget& mainWindow);
 
-// A hand-over request: back to its normal state when minimised, else to the front.
-void RestoreOrRaise(QWidget& window);
+// A hand-over request: back to its normal state when minimised, else to the front; on Wayland with
+// the asking copy's activation token (or, without one, asking the compositor for the user's attention).
+void RestoreOrRaise(QWidget& window, const std::string& token);
+
+// The main window's first showing: on Wayland the launcher's token lets it take the focus from
+// whatever the user had before, as the splash did. Elsewhere showing it is enough.
+void ShowMainWindow(QWidget& window, const std::string& launchToken);
 
 // Shows a window and gets it painted on the screen now, before any event loop runs. On X11 drawing
 // only sticks once the window manager has mapped the window, so until then (at most 2 s) the events

@@ -9,6 +9,7 @@
 #include "TranUnit.h"
 #include "UnitData.h"
 #include "Welcome.h"
+#include "WindowActivation.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,6 +20,8 @@
 using namespace tavrin;
 
 int main(int argc, char* argv[]) {
+    // Before the toolkit starts: it would spend the token on whichever window it shows first.
+    const std::string launchToken = platform::TakeLaunchToken();
     ui::PrepareScaling();
     const std::unique_ptr<QApplication> application = app::OpenApplication(argc, argv);
     // Part of the toolkit's own set-up: every window, the splash first, asks for the classic families.
@@ -48,7 +51,7 @@ int main(int argc, char* argv[]) {
             app::StartupMutex().Release();
         };
         try {
-            app::CheckPrevInstance();
+            app::CheckPrevInstance(launchToken);
             app::SpinUntil(SplashEndTime);
             Form1 = std::make_unique<TForm1>();
             Form1->Form3 = new TForm3(Form1.get());
@@ -63,7 +66,7 @@ int main(int argc, char* argv[]) {
                                     Form2->Label4->text());
         Form2.reset();
 
-        Form1->show();
+        app::ShowMainWindow(*Form1, launchToken);
         QApplication::exec();
         return 0;
     } catch (const std::exception& error) {

@@ -1,7 +1,10 @@
 #include "Calculator.h"
 
+#include "WindowActivation.h"
+
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #ifdef TAVRIN_HAVE_XCB
@@ -55,9 +58,29 @@ CalculatorPlan PlanCalculator(const std::vector<TopLevelWindow>& windows,
     return {};
 }
 
+namespace {
+
+// Started directly, no shell; the calculator lives on independently of this program.
+bool StartDetached(const QString& program) {
+    QProcess process;
+    process.setProgram(program);
+    // On Wayland the calculator may take the focus (and a running one that a second start reaches
+    // may come forward) only with a token from the press that started it, as from any launcher.
+    if (const std::string token = NewActivationToken(QGuiApplication::focusWindow()); !token.empty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromStdString(token));
+        process.setProcessEnvironment(environment);
+    }
+    return process.startDetached();
+}
+
+} // namespace
+
 CalculatorOutcome LaunchCalculator() {
     if (Launcher())
         return Launcher()();
+    // Only X11 lets a program list other programs' windows. Elsewhere (Wayland) the calculator is
+    // started every time; the common ones then bring their running window forward themselves.
     std::vector<TopLevelWindow> windows;
 #ifdef TAVRIN_HAVE_XCB
     const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
@@ -78,9 +101,7 @@ CalculatorOutcome LaunchCalculator() {
 #endif
         return CalculatorOutcome::Raised;
     case CalculatorPlan::Step::Start:
-        // Started directly, no shell; the calculator lives on independently of this program.
-        return QProcess::startDetached(plan.program, {}) ? CalculatorOutcome::Started
-                                                         : CalculatorOutcome::NotStarted;
+        return StartDetached(plan.program) ? CalculatorOutcome::Started : CalculatorOutcome::NotStarted;
     case CalculatorPlan::Step::Nothing:
         break;
     }

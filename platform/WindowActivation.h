@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class QWindow;
+
+namespace tavrin::platform {
+
+// A launcher hands the program it starts a token that lets that program's window come forward:
+// XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID on X11.
+
+// Reads this process's launch token; call it before the application object exists. The Wayland
+// token is taken out of the environment, so that neither the toolkit (which would spend it on
+// the first window shown, the splash) nor a program started later inherits it. The X11 one is
+// left for the toolkit, which ends the launcher's start-up notification with it.
+std::string TakeLaunchToken();
+
+// Tokens are opaque, but one that is empty, long or not plain printable ASCII is not a launcher's
+// and could break the line it travels in.
+bool IsActivationToken(std::string_view token);
+
+// What asking for `window` to come forward could do on this display.
+enum class ActivationOutcome {
+    Toolkit,        // not Wayland: the toolkit's raise and activate do it
+    Activated,      // the compositor was handed a token for the window
+    AttentionAsked, // no token: the compositor can only mark the window as wanting attention
+    Unavailable     // Wayland without the activation protocol, or the window has no surface
+};
+
+// Brings `window` forward on Wayland with `token`, or, without one, with a token this program asks
+// for itself, which compositors honour only when this program already has the focus (otherwise they
+// may flag the window as wanting attention). Elsewhere it leaves the job to the toolkit.
+ActivationOutcome ActivateWindow(QWindow* window, const std::string& token);
+
+// A token a program started now can use to bring its own window forward, tied to the last input
+// `window` received; empty when the display has none to give. Waits at most a moment.
+std::string NewActivationToken(QWindow* window);
+
+} // namespace tavrin::platform
