@@ -50,7 +50,10 @@ std::string TempWorkDir::read(const QString& name) const {
 }
 
 BeepRecorder::BeepRecorder() {
-    platform::SetBeepSink([this] { ++m_count; });
+    platform::SetBeepSink([this](platform::BeepSound sound) {
+        ++m_count;
+        m_sounds.push_back(sound);
+    });
 }
 
 BeepRecorder::~BeepRecorder() { platform::SetBeepSink({}); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Beep.h"
+
 #include <QColor>
 #include <QDir>
 #include <QString>
@@ -49,10 +51,16 @@ public:
     BeepRecorder& operator=(const BeepRecorder&) = delete;
 
     int count() const { return m_count; }
-    void reset() { m_count = 0; }
+    // How each beep would have been heard, in order.
+    const std::vector<platform::BeepSound>& sounds() const { return m_sounds; }
+    void reset() {
+        m_count = 0;
+        m_sounds.clear();
+    }
 
 private:
     int m_count = 0;
+    std::vector<platform::BeepSound> m_sounds;
 };
 
 // Records the standard boxes instead of showing them, and answers them from a script, for its lifetime.
