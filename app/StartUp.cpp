@@ -42,13 +42,22 @@ platform::NamedMutex& StartupMutex() {
     return mutex;
 }
 
-void CheckPrevInstance(const std::string& launchToken) {
+void CheckPrevInstance(const std::string& launchToken, QWidget* splash) {
     if (StartupMutex().Wait(kMutexWait) == platform::NamedMutex::WaitResult::TimedOut)
         EndThisCopy();
     // Acquired, or unusable: either way look for a running copy and otherwise go on.
-    if (platform::RequestHandOver(MainWindowHandOverName(ui::kAppTitle), kHandOverReply, launchToken) ==
-        platform::HandOverResult::HandedOver)
+    const std::string name = MainWindowHandOverName(ui::kAppTitle);
+    // The splash took the keyboard when it appeared, and a Wayland compositor may weigh the token
+    // against who has the keyboard when the running copy spends it: hand the keyboard back first.
+    const bool stepAside = splash && platform::OnWayland() && platform::HandOverServed(name);
+    if (stepAside) {
+        splash->hide();
+        platform::SyncWithCompositor();
+    }
+    if (platform::RequestHandOver(name, kHandOverReply, launchToken) == platform::HandOverResult::HandedOver)
         EndThisCopy(); // the mutex goes with the process; a waiting copy then acquires it at once
+    if (stepAside)
+        ShowAndPaint(*splash); // the running copy was closing: this copy goes on starting
 }
 
 bool ServeHandOver(QWidget& mainWindow) {

@@ -23,7 +23,8 @@ platform::NamedMutex& StartupMutex();
 // Returns only when this copy is to go on starting. Otherwise (another copy kept the mutex for 10 s,
 // or a running copy was found and asked to come forward, handing it `launchToken` to do so with)
 // it ends the process with exit code 0, having created no window and touched no file.
-void CheckPrevInstance(const std::string& launchToken);
+// On Wayland the `splash` of this copy steps aside before the running copy is asked.
+void CheckPrevInstance(const std::string& launchToken, QWidget* splash);
 
 // Lets later copies find `mainWindow` (by kMainWindowClass and its title at this moment) for as long
 // as it exists. Returns false when the name could not be served.

@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
             app::StartupMutex().Release();
         };
         try {
-            app::CheckPrevInstance(launchToken);
+            app::CheckPrevInstance(launchToken, Form2.get());
             app::SpinUntil(SplashEndTime);
             Form1 = std::make_unique<TForm1>();
             Form1->Form3 = new TForm3(Form1.get());

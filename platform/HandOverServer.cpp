@@ -101,6 +101,15 @@ void HandOverServer::acceptPending() {
     }
 }
 
+bool HandOverServed(const std::string& name) {
+    const int fd = ConnectAbstract(name);
+    if (fd < 0)
+        return false;
+    const bool ours = PeerUid(fd) == ::getuid();
+    ::close(fd);
+    return ours;
+}
+
 HandOverResult RequestHandOver(const std::string& name, std::chrono::milliseconds replyTimeout,
                                const std::string& token) {
     const int fd = ConnectAbstract(name);

@@ -40,6 +40,9 @@ enum class HandOverResult {
     HandedOver     // a running copy was found and asked to come forward
 };
 
+// Whether a copy of this user serves `name` now; it asks nothing of that copy.
+bool HandOverServed(const std::string& name);
+
 // Blocking, without an event loop: connects, sends the request (with `token`, this copy's activation
 // token, when it is a valid one) and waits up to `replyTimeout` for the answer. A copy that was found
 // but does not answer in time still counts as found; one that hangs up without answering (its window

@@ -19,10 +19,6 @@ namespace {
 constexpr std::chrono::milliseconds kTokenTimeout{1000};
 
 #ifdef TAVRIN_HAVE_WAYLAND
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 QPlatformNativeInterface* Native() {
     return QGuiApplication::platformNativeInterface();
 }
@@ -57,6 +53,19 @@ std::string OwnToken(wayland::Activation& protocol, wl_surface* surface) {
 #endif
 
 } // namespace
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void SyncWithCompositor() {
+#ifdef TAVRIN_HAVE_WAYLAND
+    if (!OnWayland())
+        return;
+    if (wayland::Activation* protocol = Protocol())
+        protocol->Sync(kTokenTimeout);
+#endif
+}
 
 std::string TakeLaunchToken() {
     if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN"); token && *token) {

@@ -33,6 +33,13 @@ enum class ActivationOutcome {
 // may flag the window as wanting attention). Elsewhere it leaves the job to the toolkit.
 ActivationOutcome ActivateWindow(QWindow* window, const std::string& token);
 
+// Whether windows live on a Wayland compositor, which lets no program take the focus by itself.
+bool OnWayland();
+
+// Returns once the Wayland compositor has handled every request made so far (a window hidden is
+// then gone from the screen and the focus has moved on), or after a moment; elsewhere at once.
+void SyncWithCompositor();
+
 // A token a program started now can use to bring its own window forward, tied to the last input
 // `window` received; empty when the display has none to give. Waits at most a moment.
 std::string NewActivationToken(QWindow* window);

@@ -63,15 +63,12 @@ Activation* Activation::On(wl_display* display) {
 }
 
 Activation::Activation(wl_display* display) : m_display(display), m_queue(wl_display_create_queue(display)) {
-    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), m_queue);
+    wl_display* wrapper = Wrapper();
     wl_registry* registry = wl_display_get_registry(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
     Bound bound;
     wl_registry_add_listener(registry, &kRegistryListener, &bound);
-    bool synced = false;
-    wl_callback_add_listener(wl_display_sync(wrapper), &kSyncListener, &synced);
-    wl_proxy_wrapper_destroy(wrapper);
-    const bool answered = WaitFor(synced, std::chrono::steady_clock::now() + kBindTimeout);
+    const bool answered = Sync(kBindTimeout);
     wl_registry_destroy(registry);
     if (answered) {
         m_activation = bound.activation;
@@ -96,6 +93,25 @@ std::string Activation::RequestToken(wl_surface* surface, std::optional<std::uin
     xdg_activation_token_v1_destroy(request);
     wl_display_flush(m_display);
     return reply.token;
+}
+
+wl_display* Activation::Wrapper() const {
+    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(m_display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), m_queue);
+    return wrapper;
+}
+
+bool Activation::Sync(std::chrono::milliseconds timeout) {
+    wl_display* wrapper = Wrapper();
+    wl_callback* callback = wl_display_sync(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    bool synced = false;
+    wl_callback_add_listener(callback, &kSyncListener, &synced);
+    if (WaitFor(synced, std::chrono::steady_clock::now() + timeout))
+        return true;
+    // Unanswered: the listener must not outlive `synced`.
+    wl_callback_destroy(callback);
+    return false;
 }
 
 void Activation::Activate(const std::string& token, wl_surface* surface) {

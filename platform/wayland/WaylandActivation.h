@@ -29,12 +29,18 @@ public:
 
     void Activate(const std::string& token, wl_surface* surface);
 
+    // Waits until the compositor has handled every request sent so far on the connection; false
+    // when it has not answered within `timeout`.
+    bool Sync(std::chrono::milliseconds timeout);
+
     Activation(const Activation&) = delete;
     Activation& operator=(const Activation&) = delete;
 
 private:
     explicit Activation(wl_display* display);
     ~Activation() = default; // lives as long as the connection, which outlives every caller
+    // A proxy of the display whose new objects report to this queue.
+    wl_display* Wrapper() const;
     // Dispatches this queue until `done` or the deadline; false at the deadline or on a broken connection.
     bool WaitFor(const bool& done, std::chrono::steady_clock::time_point deadline);
 

@@ -38,3 +38,25 @@ class Accessible:
     def showing(self, role, name):
         control = self.find(role, name)
         return control is not None and control.getState().contains(pyatspi.STATE_SHOWING)
+
+    def active_window(self):
+        """The title of the program's active top-level window, or None while none of them is active."""
+        app = self.app()
+        if app is None:
+            return None
+        for window in app:
+            if window is not None and window.getState().contains(pyatspi.STATE_ACTIVE):
+                return window.name
+        return None
+
+    def focused(self, role, name):
+        control = self.find(role, name)
+        return control is not None and control.getState().contains(pyatspi.STATE_FOCUSED)
+
+    def selection(self, name):
+        """(start, end) of the first selection in an entry field, or None without one."""
+        field = self.find("text", name)
+        if field is None:
+            return None
+        text = field.queryText()
+        return text.getSelection(0) if text.getNSelections() > 0 else None
