@@ -162,6 +162,39 @@ class WaylandTest(unittest.TestCase):
             Atspi.set_timeout(-1, -1)
         wait_for(lambda: ui.active_window() == "關於...", what="the About window")
 
+    def test_calculator_button_starts_the_calculator(self):
+        # No program may list the others' windows here, so every press starts one, handing it a token
+        # to come forward with; a press must never wait on anything.
+        folder = self.enterContext(TempDir())
+        marker = os.path.join(folder, "calculator")
+        standin = os.path.join(folder, "gnome-calculator")
+        with open(standin, "w") as f:
+            f.write(f"#!/bin/sh\necho \"token=$XDG_ACTIVATION_TOKEN\" >> '{marker}'\n")
+        os.chmod(standin, 0o755)
+        self.session.env["PATH"], path = folder, self.session.env["PATH"]
+        try:
+            proc, ui = self.start_program()
+        finally:
+            self.session.env["PATH"] = path
+        self.session.type_text("7")
+        wait_for(lambda: ui.text(FIRST) == "7", what="7 typed into the first field")
+        self.session.key("Tab")
+        wait_for(lambda: ui.focused("text", "公釐(毫米mm)"), what="the second field focused")
+
+        button = ui.find("push button", "小算盤")
+        for presses in (1, 2):
+            started = time.monotonic()
+            button.queryAction().doAction(0)
+            self.assertLess(time.monotonic() - started, 10, "the press waited")
+            wait_for(lambda: os.path.exists(marker) and len(open(marker).read().split()) == presses,
+                     what="the stand-in calculator to start")
+            wait_for(lambda: ui.focused("text", FIRST), what="the first field to have the focus again")
+        with open(marker) as f:
+            tokens = [line.split("=", 1)[1] for line in f.read().split()]
+        self.assertTrue(all(tokens), tokens)
+        self.assertNotEqual(tokens[0], tokens[1])
+        self.assertIsNone(proc.poll())
+
     def test_refused_key_goes_through_the_sound_theme(self):
         if not BEEP_TEST:
             self.skipTest("TAVRIN_BEEP_TEST is not set")
