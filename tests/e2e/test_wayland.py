@@ -30,6 +30,7 @@ class Client:
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         self.active = False
+        self.keys = 0
 
     def _read(self):
         for line in self.proc.stdout:
@@ -44,12 +45,18 @@ class Client:
                 return None
             if line in ("active", "inactive"):
                 self.active = line == "active"
+            elif line == "key":
+                self.keys += 1
             if until is not None and until(line):
                 return line
 
     def is_active(self):
         self._drain()
         return self.active
+
+    def keys_seen(self):
+        self._drain()
+        return self.keys
 
     def token(self):
         self.proc.stdin.write("token\n")
@@ -69,6 +76,14 @@ class WaylandTest(unittest.TestCase):
         cls.session = WaylandSession().__enter__()
         # The accessibility bus is found through this session's bus, once per process.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = cls.session.env["DBUS_SESSION_BUS_ADDRESS"]
+        if CLIENT:
+            # The seat's keyboard comes into being a moment after its first key: until a window
+            # has seen a key, later keys could be lost.
+            client = Client(cls.session)
+            wait_for(client.is_active, timeout=30, what="the other window to be active")
+            wait_for(lambda: cls.session.key("shift") or client.keys_seen(), timeout=30, interval=0.2,
+                     what="a key to reach a window")
+            client.end()
 
     @classmethod
     def tearDownClass(cls):
@@ -91,6 +106,13 @@ class WaylandTest(unittest.TestCase):
         self.addCleanup(lambda: client.proc.poll() is None and client.end())
         wait_for(client.is_active, timeout=30, what="the other window to be active")
         return client
+
+    def launcher_token(self, client):
+        """A token from the other program, tied to a key it has just received, as a launcher's is."""
+        seen = client.keys_seen()
+        self.session.key("shift")
+        wait_for(lambda: client.keys_seen() > seen, what="the key to reach the other window")
+        return client.token()
 
     def second_start(self, token):
         """Runs a second copy to its end; returns its exit code, its output and what it left in its folder."""
@@ -129,13 +151,12 @@ class WaylandTest(unittest.TestCase):
             self.assertIsNone(ui.active_window())
 
         with self.subTest("with a launcher's token"):
-            self.session.key("shift")  # the other program's last input, which its token is tied to
-            token = client.token()
+            token = self.launcher_token(client)
             self.assertTrue(token, "the compositor gave no token")
             self.assertEqual(self.second_start(token), (0, b"", []))
             wait_for(lambda: ui.active_window() == "Tavrin", what="the running copy to come forward")
             wait_for(lambda: not client.is_active(), what="the other window to lose the focus")
-            self.assertTrue(ui.focused("text", FIRST))
+            wait_for(lambda: ui.focused("text", FIRST), what="the first field focused again")
             self.session.screenshot("wayland_second_start")
             client.end()
 
@@ -143,8 +164,7 @@ class WaylandTest(unittest.TestCase):
             self.open_about(ui)
             client = self.start_client()
             wait_for(lambda: ui.active_window() is None, what="the About window behind the other one")
-            self.session.key("shift")
-            self.assertEqual(self.second_start(client.token()), (0, b"", []))
+            self.assertEqual(self.second_start(self.launcher_token(client)), (0, b"", []))
             wait_for(lambda: ui.active_window() == "關於...", what="the About window to come forward")
             self.assertIsNone(proc.poll())
 
