@@ -91,7 +91,7 @@ void RestoreOrRaise(QWidget& window, const std::string& token) {
 }
 
 void ShowMainWindow(QWidget& window, const std::string& launchToken) {
-    if (launchToken.empty()) {
+    if (launchToken.empty() || !platform::OnWayland()) {
         window.show();
         return;
     }

@@ -35,7 +35,8 @@ bool ServeHandOver(QWidget& mainWindow);
 void RestoreOrRaise(QWidget& window, const std::string& token);
 
 // The main window's first showing: on Wayland the launcher's token lets it take the focus from
-// whatever the user had before, as the splash did. Elsewhere showing it is enough.
+// whatever the user had before, as the splash did. Elsewhere showing it is enough (on X11 the
+// toolkit has already ended the launcher's start-up notification with the splash).
 void ShowMainWindow(QWidget& window, const std::string& launchToken);
 
 // Shows a window and gets it painted on the screen now, before any event loop runs. On X11 drawing

@@ -1,6 +1,7 @@
 #include "AbstractSocket.h"
 #include "HandOverServer.h"
 #include "NamedMutex.h"
+#include "WindowActivation.h"
 
 #include <QtTest>
 
@@ -159,6 +160,38 @@ private Q_SLOTS:
             nullptr);
         QCOMPARE(RequestWhileServing(name, given.toStdString()), HandOverResult::HandedOver);
         QCOMPARE(tokens, QStringList{received});
+    }
+
+    // The launcher's token is read once, before the toolkit starts; the Wayland one leaves the
+    // environment so that no later window or started program spends it again.
+    void launchTokenComesFromTheEnvironment_data() {
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("x11");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("Wayland") << QByteArray("wl_TIME1") << QByteArray() << QStringLiteral("wl_TIME1");
+        QTest::newRow("X11") << QByteArray() << QByteArray("x_TIME2") << QStringLiteral("x_TIME2");
+        QTest::newRow("both: the same launch") << QByteArray("wl_TIME3") << QByteArray("wl_TIME3")
+                                               << QStringLiteral("wl_TIME3");
+        QTest::newRow("none") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("not a token") << QByteArray("a b") << QByteArray() << QString();
+    }
+
+    void launchTokenComesFromTheEnvironment() {
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, x11);
+        QFETCH(QString, token);
+        const auto set = [](const char* name, const QByteArray& value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("XDG_ACTIVATION_TOKEN", wayland);
+        set("DESKTOP_STARTUP_ID", x11);
+        QCOMPARE(QString::fromStdString(TakeLaunchToken()), token);
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+        QCOMPARE(qgetenv("DESKTOP_STARTUP_ID"), x11);
+        qunsetenv("DESKTOP_STARTUP_ID");
     }
 
     void noRunningCopy() {
