@@ -26,13 +26,57 @@ def wait_for(condition, timeout=15.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
-class XSession:
+class Session:
+    """The processes started for one test's display (and its own D-Bus session), ended with it."""
+
+    def __init__(self):
+        self.procs = []
+        self.env = dict(os.environ)
+        self._dbus_pid = None
+
+    def _start_dbus(self):
+        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             env=self.env, capture_output=True, text=True, check=True).stdout.split()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = out[0]
+        self._dbus_pid = int(out[1])
+
+    def _end_processes(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        if self._dbus_pid:
+            try:
+                os.kill(self._dbus_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            self._dbus_pid = None
+
+    def start(self, args, cwd=None, env=None, **kw):
+        """Starts a program in this session; it is ended with the session if still running."""
+        full_env = dict(self.env)
+        if env:
+            full_env.update(env)
+        p = subprocess.Popen(args, cwd=cwd, env=full_env, **kw)
+        self.procs.append(p)
+        return p
+
+    def start_tavrin(self, cwd, env=None, **kw):
+        if not TAVRIN_BIN:
+            raise unittest.SkipTest("TAVRIN_BIN is not set")
+        return self.start([TAVRIN_BIN], cwd=cwd, env=env, **kw)
+
+
+class XSession(Session):
     """A private X display with a window manager, and the processes started on it."""
 
     def __init__(self, width=1280, height=1024, dbus=False):
+        super().__init__()
         self.width, self.height, self.want_dbus = width, height, dbus
-        self.procs = []
-        self.env = dict(os.environ)
         self.display = None
 
     def __enter__(self):
@@ -60,10 +104,7 @@ class XSession:
         self.env["QT_QPA_PLATFORM"] = "xcb"
         self.env.pop("WAYLAND_DISPLAY", None)
         if self.want_dbus:
-            out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                                 env=self.env, capture_output=True, text=True, check=True).stdout.split()
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = out[0]
-            self._dbus_pid = int(out[1])
+            self._start_dbus()
         self.procs.append(subprocess.Popen(["openbox"], env=self.env,
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_for(self._wm_ready, timeout=15, what="openbox")
@@ -75,35 +116,8 @@ class XSession:
         return r.returncode == 0 and "window id" in r.stdout
 
     def __exit__(self, *exc):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
-        if getattr(self, "_dbus_pid", None):
-            try:
-                os.kill(self._dbus_pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
+        self._end_processes()
         return False
-
-    # --- processes -------------------------------------------------------------------------------
-    def start(self, args, cwd=None, env=None, **kw):
-        """Starts a program on this display; it is ended with the session if still running."""
-        full_env = dict(self.env)
-        if env:
-            full_env.update(env)
-        p = subprocess.Popen(args, cwd=cwd, env=full_env, **kw)
-        self.procs.append(p)
-        return p
-
-    def start_tavrin(self, cwd, env=None, **kw):
-        if not TAVRIN_BIN:
-            raise unittest.SkipTest("TAVRIN_BIN is not set")
-        return self.start([TAVRIN_BIN], cwd=cwd, env=env, **kw)
 
     # --- X queries and input -------------------------------------------------------------------
     def xdotool(self, *args, check=True):

@@ -117,9 +117,7 @@ class WaylandTest(unittest.TestCase):
     def second_start(self, token):
         """Runs a second copy to its end; returns its exit code, its output and what it left in its folder."""
         folder = self.enterContext(TempDir())
-        env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-        if token is not None:
-            env["XDG_ACTIVATION_TOKEN"] = token
+        env = {} if token is None else {"XDG_ACTIVATION_TOKEN": token}
         second = self.session.start_tavrin(folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         out, err = second.communicate(timeout=60)
         return second.returncode, out + err, os.listdir(folder)

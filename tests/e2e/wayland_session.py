@@ -7,13 +7,12 @@ Every wait has a deadline; only processes started here are ever ended.
 """
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
-from harness import ARTIFACTS, TAVRIN_BIN, wait_for
+from harness import ARTIFACTS, Session, wait_for
 
 RD = "org.gnome.Mutter.RemoteDesktop"
 SC = "org.gnome.Mutter.ScreenCast"
@@ -26,12 +25,12 @@ def _gio():
     return Gio, GLib
 
 
-class WaylandSession:
+class WaylandSession(Session):
     """A headless mutter with its own runtime folder and session bus, and the processes started on it."""
 
     def __init__(self, width=1280, height=1024):
+        super().__init__()
         self.width, self.height = width, height
-        self.procs = []
         self._bus = None
         self._rd_session = None
         self._pipewire_started = False
@@ -41,7 +40,6 @@ class WaylandSession:
             raise unittest.SkipTest("mutter is not installed")
         self.runtime = tempfile.mkdtemp(prefix="tavrin-wl-")
         os.chmod(self.runtime, 0o700)
-        self.env = dict(os.environ)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"):
             self.env.pop(name, None)
         self.env["XDG_RUNTIME_DIR"] = self.runtime
@@ -54,10 +52,7 @@ class WaylandSession:
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.runtime, "config")
         self.env["GSETTINGS_BACKEND"] = "keyfile"
         try:
-            out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                                 env=self.env, capture_output=True, text=True, check=True).stdout.split()
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = out[0]
-            self._dbus_pid = int(out[1])
+            self._start_dbus()
             socket_name = "wayland-tavrin"
             self.start(["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
                         f"{self.width}x{self.height}", "--wayland-display", socket_name],
@@ -76,38 +71,13 @@ class WaylandSession:
         if self._bus is not None:
             self._bus.close_sync(None)
             self._bus = None
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
-        if getattr(self, "_dbus_pid", None):
-            try:
-                os.kill(self._dbus_pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
+        self._end_processes()
         shutil.rmtree(self.runtime, ignore_errors=True)
         return False
 
-    # --- processes -------------------------------------------------------------------------------
-    def start(self, args, cwd=None, env=None, **kw):
-        """Starts a program in this session; it is ended with the session if still running."""
-        full_env = dict(self.env)
-        if env:
-            full_env.update(env)
-        p = subprocess.Popen(args, cwd=cwd, env=full_env, **kw)
-        self.procs.append(p)
-        return p
-
     def start_tavrin(self, cwd, env=None, **kw):
-        if not TAVRIN_BIN:
-            raise unittest.SkipTest("TAVRIN_BIN is not set")
-        full = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-        full.update(env or {})
-        return self.start([TAVRIN_BIN], cwd=cwd, env=full, **kw)
+        """The program, readable over the accessibility bus."""
+        return super().start_tavrin(cwd, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", **(env or {})}, **kw)
 
     # --- D-Bus -----------------------------------------------------------------------------------
     def bus(self):
