@@ -27,9 +27,9 @@ ca_context* SoundContext() {
 
 void PlayThemeBell() {
     if (ca_context* context = SoundContext())
-        // Asynchronous: it returns before the sound has played, and fails quietly without a sound server.
+        // Asynchronous: it returns before the sound has played; without a sound device nothing is heard.
         ca_context_play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "Input refused",
-                        nullptr);
+                        CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
 }
 } // namespace
 
