@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdlib>
 
 #ifdef TAVRIN_HAVE_WAYLAND
@@ -88,27 +89,20 @@ bool IsActivationToken(std::string_view token) {
     return true;
 }
 
-ActivationOutcome ActivateWindow(QWindow* window, const std::string& token) {
+void ActivateWindow(QWindow* window, const std::string& token) {
 #ifdef TAVRIN_HAVE_WAYLAND
     if (!OnWayland())
-        return ActivationOutcome::Toolkit;
+        return;
     wayland::Activation* protocol = Protocol();
     wl_surface* surface = SurfaceOf(window);
     if (!protocol || !surface)
-        return ActivationOutcome::Unavailable;
-    if (IsActivationToken(token)) {
-        protocol->Activate(token, surface);
-        return ActivationOutcome::Activated;
-    }
-    const std::string own = OwnToken(*protocol, surface);
-    if (own.empty())
-        return ActivationOutcome::Unavailable;
-    protocol->Activate(own, surface);
-    return ActivationOutcome::AttentionAsked;
+        return;
+    const std::string use = IsActivationToken(token) ? token : OwnToken(*protocol, surface);
+    if (!use.empty())
+        protocol->Activate(use, surface);
 #else
     (void)window;
     (void)token;
-    return ActivationOutcome::Toolkit;
 #endif
 }
 

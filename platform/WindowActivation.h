@@ -20,18 +20,11 @@ std::string TakeLaunchToken();
 // and could break the line it travels in.
 bool IsActivationToken(std::string_view token);
 
-// What asking for `window` to come forward could do on this display.
-enum class ActivationOutcome {
-    Toolkit,        // not Wayland: the toolkit's raise and activate do it
-    Activated,      // the compositor was handed a token for the window
-    AttentionAsked, // no token: the compositor can only mark the window as wanting attention
-    Unavailable     // Wayland without the activation protocol, or the window has no surface
-};
-
-// Brings `window` forward on Wayland with `token`, or, without one, with a token this program asks
-// for itself, which compositors honour only when this program already has the focus (otherwise they
-// may flag the window as wanting attention). Elsewhere it leaves the job to the toolkit.
-ActivationOutcome ActivateWindow(QWindow* window, const std::string& token);
+// Brings `window` forward on Wayland with `token`. Without one it uses a token this program asks for
+// itself, which compositors honour only while this program has the focus; otherwise the best they
+// allow is to mark the window as wanting the user's attention. Elsewhere the toolkit's raise and
+// activate do the job, and this does nothing.
+void ActivateWindow(QWindow* window, const std::string& token);
 
 // Whether windows live on a Wayland compositor, which lets no program take the focus by itself.
 bool OnWayland();
