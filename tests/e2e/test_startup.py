@@ -114,7 +114,9 @@ class StartupTest(unittest.TestCase):
                         session.xdotool("windowminimize", main)
                         wait_for(lambda: session.is_minimised(main), timeout=10, what="minimised")
 
-                    second = session.start_tavrin(second_dir)
+                    # As a launcher starts it: the start-up id travels to the running copy with the request.
+                    second = session.start_tavrin(second_dir,
+                                                  env={"DESKTOP_STARTUP_ID": "launcher-1-host-tavrin-0_TIME0"})
                     mains_of_second = []
                     wait_for(lambda: (mains_of_second.extend(
                         w for w, t in windows_of(session, second.pid).items() if t == TITLE),
