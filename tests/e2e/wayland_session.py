@@ -17,7 +17,8 @@ from harness import ARTIFACTS, Session, wait_for
 RD = "org.gnome.Mutter.RemoteDesktop"
 SC = "org.gnome.Mutter.ScreenCast"
 # Keysyms the tests type.
-KEYSYMS = {"shift": 0xFFE1, "BackSpace": 0xFF08, "Return": 0xFF0D, "Tab": 0xFF09, "space": 0x20, **{c: ord(c) for c in "0123456789abcdefghijklmnopqrstuvwxyz.-"}}
+KEYSYMS = {"shift": 0xFFE1, "BackSpace": 0xFF08, "Return": 0xFF0D, "Tab": 0xFF09, "space": 0x20,
+           **{c: ord(c) for c in "0123456789abcdefghijklmnopqrstuvwxyz.-"}}
 
 
 def _gio():
