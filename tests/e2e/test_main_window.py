@@ -1,5 +1,6 @@
 """The real program in an empty folder: Unit.Txt is written, the window converts as keys are typed."""
 import os
+import subprocess
 import sys
 
 import unittest
@@ -54,6 +55,17 @@ class MainWindowTest(unittest.TestCase):
             # 離開 at 552, 0 (97 x 33) on the toolbar, at 96 dpi.
             x.click(window, int(600 * 0.8), int(16 * 0.8))
             self.assertEqual(proc.wait(timeout=20), 0)
+
+    def test_refused_key_rings_the_display_bell(self):
+        beep_test = os.environ.get("TAVRIN_BEEP_TEST", "")
+        if not beep_test:
+            self.skipTest("TAVRIN_BEEP_TEST is not set")
+        # The widget test of refused keys, on a real X display: it counts the beeps at the sink.
+        with harness.XSession() as x:
+            r = subprocess.run([beep_test, "-platform", "xcb"], env=x.env, capture_output=True, text=True,
+                               timeout=120)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn("platform xcb", r.stdout + r.stderr)
 
 
 if __name__ == "__main__":
