@@ -107,7 +107,13 @@ class XSession(Session):
             self._start_dbus()
         self.procs.append(subprocess.Popen(["openbox"], env=self.env,
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for(self._wm_ready, timeout=15, what="openbox")
+        try:
+            # A machine busy with other work can keep the window manager from starting for a while.
+            wait_for(self._wm_ready, timeout=60, what="openbox")
+        except BaseException:
+            # A failed start is no session: nothing ends what it started but this.
+            self._end_processes()
+            raise
         return self
 
     def _wm_ready(self):
