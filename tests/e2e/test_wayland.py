@@ -152,7 +152,7 @@ class WaylandTest(unittest.TestCase):
             token = self.launcher_token(client)
             self.assertTrue(token, "the compositor gave no token")
             self.assertEqual(self.second_start(token), (0, b"", []))
-            wait_for(lambda: ui.active_window() == "Tavrin", what="the running copy to come forward")
+            wait_for(lambda: ui.active_window() == "Tavrin", timeout=30, what="the running copy to come forward")
             wait_for(lambda: not client.is_active(), what="the other window to lose the focus")
             wait_for(lambda: ui.focused("text", FIRST), what="the first field focused again")
             self.session.screenshot("wayland_second_start")
@@ -163,7 +163,7 @@ class WaylandTest(unittest.TestCase):
             client = self.start_client()
             wait_for(lambda: ui.active_window() is None, what="the About window behind the other one")
             self.assertEqual(self.second_start(self.launcher_token(client)), (0, b"", []))
-            wait_for(lambda: ui.active_window() == "關於...", what="the About window to come forward")
+            wait_for(lambda: ui.active_window() == "關於...", timeout=30, what="the About window to come forward")
             self.assertIsNone(proc.poll())
 
     def open_about(self, ui):

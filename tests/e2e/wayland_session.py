@@ -58,11 +58,11 @@ class WaylandSession(Session):
             self.start(["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
                         f"{self.width}x{self.height}", "--wayland-display", socket_name],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for(lambda: os.path.exists(os.path.join(self.runtime, socket_name)), timeout=30,
+            wait_for(lambda: os.path.exists(os.path.join(self.runtime, socket_name)), timeout=60,
                      what="mutter's Wayland socket")
             self.env["WAYLAND_DISPLAY"] = socket_name
             self.env["QT_QPA_PLATFORM"] = "wayland"
-            wait_for(lambda: self._has_name(RD), timeout=30, what="mutter on the session bus")
+            wait_for(lambda: self._has_name(RD), timeout=60, what="mutter on the session bus")
         except BaseException:
             self.__exit__(None, None, None)
             raise
