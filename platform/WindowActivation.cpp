@@ -16,8 +16,9 @@ namespace tavrin::platform {
 
 namespace {
 
-// A compositor that answers at all answers within a frame or two.
-constexpr std::chrono::milliseconds kTokenTimeout{1000};
+// A compositor that answers at all answers within a frame or two; these only bound one that hangs,
+// with room for a machine that is busy.
+constexpr std::chrono::milliseconds kTokenTimeout{3000};
 
 #ifdef TAVRIN_HAVE_WAYLAND
 QPlatformNativeInterface* Native() {

@@ -12,17 +12,12 @@ namespace tavrin::platform::wayland {
 
 namespace {
 
-struct Bound {
-    xdg_activation_v1* activation = nullptr;
-    wl_seat* seat = nullptr;
-};
-
 void OnSeatCapabilities(void*, wl_seat*, std::uint32_t) {}
 void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener{OnSeatCapabilities, OnSeatName};
 
 void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
-    auto* bound = static_cast<Bound*>(data);
+    auto* bound = static_cast<Globals*>(data);
     if (!bound->activation && std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
         bound->activation = static_cast<xdg_activation_v1*>(
             wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
@@ -59,30 +54,32 @@ constexpr std::chrono::seconds kBindTimeout{2};
 Activation* Activation::On(wl_display* display) {
     // One connection per process: the toolkit's, which lives until the process ends.
     static Activation* const instance = display ? new Activation(display) : nullptr;
-    return instance && instance->m_activation ? instance : nullptr;
+    return instance && instance->Bound() ? instance : nullptr;
 }
 
 Activation::Activation(wl_display* display) : m_display(display), m_queue(wl_display_create_queue(display)) {
     wl_display* wrapper = Wrapper();
-    wl_registry* registry = wl_display_get_registry(wrapper);
+    m_registry = wl_display_get_registry(wrapper);
     wl_proxy_wrapper_destroy(wrapper);
-    Bound bound;
-    wl_registry_add_listener(registry, &kRegistryListener, &bound);
-    const bool answered = Sync(kBindTimeout);
-    wl_registry_destroy(registry);
-    if (answered) {
-        m_activation = bound.activation;
-        m_seat = bound.seat;
+    wl_registry_add_listener(m_registry, &kRegistryListener, &m_globals);
+}
+
+bool Activation::Bound() {
+    // Once a sync sent after the registry request is answered, every global has been announced.
+    if (m_registry && Sync(kBindTimeout)) {
+        wl_registry_destroy(m_registry);
+        m_registry = nullptr;
     }
+    return !m_registry && m_globals.activation;
 }
 
 std::string Activation::RequestToken(wl_surface* surface, std::optional<std::uint32_t> serial,
                                      const std::string& appId, std::chrono::milliseconds timeout) {
-    xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(m_activation);
+    xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(m_globals.activation);
     TokenReply reply;
     xdg_activation_token_v1_add_listener(request, &kTokenListener, &reply);
-    if (serial && m_seat)
-        xdg_activation_token_v1_set_serial(request, *serial, m_seat);
+    if (serial && m_globals.seat)
+        xdg_activation_token_v1_set_serial(request, *serial, m_globals.seat);
     if (!appId.empty())
         xdg_activation_token_v1_set_app_id(request, appId.c_str());
     if (surface)
@@ -115,7 +112,7 @@ bool Activation::Sync(std::chrono::milliseconds timeout) {
 }
 
 void Activation::Activate(const std::string& token, wl_surface* surface) {
-    xdg_activation_v1_activate(m_activation, token.c_str(), surface);
+    xdg_activation_v1_activate(m_globals.activation, token.c_str(), surface);
     wl_display_flush(m_display);
 }
 
