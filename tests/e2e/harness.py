@@ -80,6 +80,24 @@ class XSession(Session):
         self.display = None
 
     def __enter__(self):
+        try:
+            # Other X servers on this machine may take a display number without a lock file, so
+            # the one chosen can turn out to be another server's, whose window manager makes ours
+            # leave at once: then a new server takes the next free number.
+            for _ in range(3):
+                wm = self._start_display()
+                # A machine busy with other work can keep the window manager from starting for a while.
+                wait_for(lambda: self._wm_ready() or wm.poll() is not None, timeout=60, what="openbox")
+                if wm.poll() is None:
+                    return self
+            raise AssertionError(f"openbox left display {self.display} at once, three times")
+        except BaseException:
+            # A failed start is no session: nothing ends what it started but this.
+            self._end_processes()
+            raise
+
+    def _start_display(self):
+        """A new X server and a window manager on it; returns the window manager's process."""
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24",
@@ -89,32 +107,25 @@ class XSession(Session):
         self.procs.append(xvfb)
         number = b""
         deadline = time.monotonic() + 20
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or xvfb.poll() is not None:
-                os.close(read_fd)
-                self.__exit__(None, None, None)
-                raise RuntimeError("Xvfb did not start")
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
+        try:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or xvfb.poll() is not None:
+                    raise RuntimeError("Xvfb did not start")
+                chunk = os.read(read_fd, 16)
+                if not chunk:
+                    break
+                number += chunk
+        finally:
+            os.close(read_fd)
         self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display
         self.env["QT_QPA_PLATFORM"] = "xcb"
         self.env.pop("WAYLAND_DISPLAY", None)
-        if self.want_dbus:
+        if self.want_dbus and not self._dbus_pid:
             self._start_dbus()
-        self.procs.append(subprocess.Popen(["openbox"], env=self.env,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        try:
-            # A machine busy with other work can keep the window manager from starting for a while.
-            wait_for(self._wm_ready, timeout=60, what="openbox")
-        except BaseException:
-            # A failed start is no session: nothing ends what it started but this.
-            self._end_processes()
-            raise
-        return self
+        wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(wm)
+        return wm
 
     def _wm_ready(self):
         r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
