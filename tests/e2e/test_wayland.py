@@ -114,6 +114,15 @@ class WaylandTest(unittest.TestCase):
         wait_for(lambda: client.keys_seen() > seen, what="the key to reach the other window")
         return client.token()
 
+    def wait_forward(self, ui, title, client, took):
+        try:
+            wait_for(lambda: ui.active_window() == title, timeout=30, what=f"{title} to come forward")
+        except AssertionError as error:
+            # mutter forgets a token 15 s after making it, and honours it only while the window it
+            # was made for has the keyboard.
+            raise AssertionError(f"{error}: the second copy ended {took:.1f} s after the token was made; "
+                                 f"the other window {'has' if client.is_active() else 'lost'} the focus") from error
+
     def second_start(self, token):
         """Runs a second copy to its end; returns its exit code, its output and what it left in its folder."""
         folder = self.enterContext(TempDir())
@@ -150,9 +159,11 @@ class WaylandTest(unittest.TestCase):
 
         with self.subTest("with a launcher's token"):
             token = self.launcher_token(client)
+            made = time.monotonic()
             self.assertTrue(token, "the compositor gave no token")
             self.assertEqual(self.second_start(token), (0, b"", []))
-            wait_for(lambda: ui.active_window() == "Tavrin", timeout=30, what="the running copy to come forward")
+            took = time.monotonic() - made
+            self.wait_forward(ui, "Tavrin", client, took)
             wait_for(lambda: not client.is_active(), what="the other window to lose the focus")
             wait_for(lambda: ui.focused("text", FIRST), what="the first field focused again")
             self.session.screenshot("wayland_second_start")
@@ -162,8 +173,10 @@ class WaylandTest(unittest.TestCase):
             self.open_about(ui)
             client = self.start_client()
             wait_for(lambda: ui.active_window() is None, what="the About window behind the other one")
-            self.assertEqual(self.second_start(self.launcher_token(client)), (0, b"", []))
-            wait_for(lambda: ui.active_window() == "關於...", timeout=30, what="the About window to come forward")
+            token = self.launcher_token(client)
+            made = time.monotonic()
+            self.assertEqual(self.second_start(token), (0, b"", []))
+            self.wait_forward(ui, "關於...", client, time.monotonic() - made)
             self.assertIsNone(proc.poll())
 
     def open_about(self, ui):
