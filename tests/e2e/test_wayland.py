@@ -120,8 +120,9 @@ class WaylandTest(unittest.TestCase):
         except AssertionError as error:
             # mutter forgets a token 15 s after making it, and honours it only while the window it
             # was made for has the keyboard.
+            focus = "has" if client.is_active() else "lost"
             raise AssertionError(f"{error}: the second copy ended {took:.1f} s after the token was made; "
-                                 f"the other window {'has' if client.is_active() else 'lost'} the focus") from error
+                                 f"the other window {focus} the focus") from error
 
     def second_start(self, token):
         """Runs a second copy to its end; returns its exit code, its output and what it left in its folder."""
