@@ -49,15 +49,20 @@ void CheckPrevInstance(const std::string& launchToken, QWidget* splash) {
     const std::string name = MainWindowHandOverName(ui::kAppTitle);
     // The splash took the keyboard when it appeared, and a Wayland compositor may weigh the token
     // against who has the keyboard when the running copy spends it: hand the keyboard back first.
-    const bool stepAside = splash && platform::OnWayland() && platform::HandOverServed(name);
+    const bool stepAside =
+        splash && splash->isVisible() && platform::OnWayland() && platform::HandOverServed(name);
     if (stepAside) {
         splash->hide();
         platform::SyncWithCompositor();
     }
     if (platform::RequestHandOver(name, kHandOverReply, launchToken) == platform::HandOverResult::HandedOver)
         EndThisCopy(); // the mutex goes with the process; a waiting copy then acquires it at once
-    if (stepAside)
+    if (splash && !splash->isVisible())
         ShowAndPaint(*splash); // the running copy was closing: this copy goes on starting
+}
+
+bool ShowsSplash() {
+    return !platform::OnWayland() || !platform::HandOverServed(MainWindowHandOverName(ui::kAppTitle));
 }
 
 bool ServeHandOver(QWidget& mainWindow) {

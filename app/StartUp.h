@@ -23,8 +23,14 @@ platform::NamedMutex& StartupMutex();
 // Returns only when this copy is to go on starting. Otherwise (another copy kept the mutex for 10 s,
 // or a running copy was found and asked to come forward, handing it `launchToken` to do so with)
 // it ends the process with exit code 0, having created no window and touched no file.
-// On Wayland the `splash` of this copy steps aside before the running copy is asked.
+// On Wayland the `splash` of this copy steps aside before the running copy is asked, and is shown
+// (again) when this copy goes on starting after all.
 void CheckPrevInstance(const std::string& launchToken, QWidget* splash);
+
+// Whether this copy shows its splash before looking for a running copy. Not on Wayland when a copy
+// is running: a window that appears takes the keyboard there, and the launcher's token counts only
+// while the window it was made for has the keyboard, so the running copy would stay behind.
+bool ShowsSplash();
 
 // Lets later copies find `mainWindow` (by kMainWindowClass and its title at this moment) for as long
 // as it exists. Returns false when the name could not be served.

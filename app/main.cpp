@@ -38,7 +38,8 @@ int main(int argc, char* argv[]) {
         Form2 = std::make_unique<TForm2>();
         Form2->Label3->setText(platform::FromBig5(ui::AssembleCredit(ui::CreditPart1, ui::CreditPart2)));
         Form2->Label3->adjustSize();
-        app::ShowAndPaint(*Form2);
+        if (app::ShowsSplash())
+            app::ShowAndPaint(*Form2);
 
         QApplication::setApplicationName(ui::kAppTitle);
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrin.Tavrin"));

@@ -44,12 +44,14 @@ class WaylandSession(Session):
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"):
             self.env.pop(name, None)
         self.env["XDG_RUNTIME_DIR"] = self.runtime
-        # Keys repeat on the client's side: a release that a busy machine delivers late must not type
-        # the key again, so the compositor tells its clients not to repeat (GNOME's own setting).
+        # GNOME's own settings. Keys repeat on the client's side: a release that a busy machine
+        # delivers late must not type the key again, so the compositor tells its clients not to
+        # repeat. Windows appear without the fade-in, so a screenshot shows them as they stay.
         settings = os.path.join(self.runtime, "config", "glib-2.0", "settings")
         os.makedirs(settings)
         with open(os.path.join(settings, "keyfile"), "w") as f:
-            f.write("[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n")
+            f.write("[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n\n"
+                    "[org/gnome/desktop/interface]\nenable-animations=false\n")
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.runtime, "config")
         self.env["GSETTINGS_BACKEND"] = "keyfile"
         try:
