@@ -9,14 +9,23 @@ namespace tavrin {
 std::string IoErrorMessage(int error);
 [[noreturn]] void ThrowIoError(int error);
 
-// Replaces the file's content so that a failure leaves the previous content in place: a new
-// file is written beside it, flushed and renamed over it. A symlink is followed, so its
-// target is updated and the link stays. Where the folder refuses the new file but the file
-// itself is writable, falls back to RewriteInPlace. Throws IoError.
+// Replaces the file's content so that a failure leaves the previous content in place. Paths are
+// resolved by the system, so its protections against planted links hold; a link is followed and its
+// target is updated.
+// - A file that may not be written is refused ("File access denied") and left as it was.
+// - Otherwise a new file is written beside it, given the old one's owner and permissions (on Linux:
+//   owner, group, mode and extended attributes), and renamed over it. Where that cannot be done (a
+//   folder that refuses new files, an owner that cannot be kept, on Linux a hard-linked file), the
+//   file is rewritten in place with RewriteInPlace.
+// - A missing file is created the same way, complete or not at all.
+// On Linux the new file has no name until it is complete, and the next save removes temporary files
+// that a killed save left. Throws IoError.
 void ReplaceFileContent(const std::string& path, std::string_view content);
 
-// Overwrites an existing regular file in place, with the old bytes held in memory and put
-// back if any step fails. Throws IoError.
+// Overwrites an existing regular file in place, with the old bytes held in memory and put back if
+// any step fails. Not atomic: a kill during the write tears the file, so on Linux only the changed
+// bytes are written, everything else is done before, and catchable signals wait until it is over.
+// Throws IoError.
 void RewriteInPlace(const std::string& path, std::string_view content);
 
 } // namespace tavrin

@@ -8,10 +8,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -308,6 +313,246 @@ TEST_F(UnitFileTest, TooManyOpenFiles) {
         close(fd);
     setrlimit(RLIMIT_NOFILE, &old);
     EXPECT_EQ(message, "Too many open files");
+}
+
+// The state of a file that a refused save must leave exactly as it was.
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    std::int64_t mtime = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return {ReadBytes(path), st.st_ino,  st.st_uid,
+            st.st_gid,       st.st_mode, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+// Runs `step` in a child process and returns what it wrote to the pipe; the child's exit status goes
+// to `status` when given.
+std::string InChild(const std::function<std::string()>& step, int* status = nullptr) {
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        const std::string text = step();
+        (void)!write(out[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int childStatus = 0;
+    EXPECT_EQ(waitpid(child, &childStatus, 0), child);
+    if (status)
+        *status = childStatus;
+    return text;
+}
+
+// A save killed part-way: the child's writes beyond `limit` bytes raise SIGXFSZ, which ends it.
+int KilledByFileSize(rlim_t limit, const std::function<void()>& step) {
+    int status = 0;
+    InChild(
+        [&] {
+            rlimit low{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &low);
+            std::signal(SIGXFSZ, SIG_DFL);
+            step();
+            return std::string("not killed");
+        },
+        &status);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+TEST_F(UnitFileTest, SaveKilledPartWayLeavesNothingBehind) {
+    const std::string old = "A,a,1,0,9,0\r\n";
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "replacing" : "creating");
+        if (exists)
+            WriteBytes("Unit.Txt", old);
+        EXPECT_EQ(KilledByFileSize(1000, [] { MemoToFile(LineList(DefaultTableText())); }), SIGXFSZ);
+        EXPECT_EQ(Entries(), exists ? std::set<std::string>{"Unit.Txt"} : std::set<std::string>{});
+        if (exists) {
+            EXPECT_EQ(ReadBytes("Unit.Txt"), old);
+        }
+        fs::remove("Unit.Txt");
+    }
+}
+
+TEST_F(UnitFileTest, NextSaveRemovesWhatKilledSavesOfThisUserLeft) {
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    WriteBytes("Unit.Txt", "A,a\r\n");
+    WriteBytes(".Unit.Txt." + dead + "-3.tmp", "half a table");
+    // Kept: a save still running (pid 1 is alive), another file's, not a temporary file's name.
+    const std::set<std::string> kept = {"Unit.Txt", ".Unit.Txt.1-0.tmp", ".Other.Txt." + dead + "-0.tmp",
+                                        ".Unit.Txt." + dead + "-x.tmp"};
+    for (const std::string& name : kept)
+        WriteBytes(name, "keep");
+    MemoToFile(LineList("B,b\r\n"));
+    EXPECT_EQ(Entries(), kept);
+    EXPECT_EQ(ReadBytes("Unit.Txt"), "B,b\r\n");
+}
+
+TEST_F(UnitFileTest, InPlaceRewriteLetsNoBlockableSignalTearTheFile) {
+    const std::string old = std::string(600, 'o') + "\r\n";
+    WriteBytes("Unit.Txt", old);
+    // SIGXFSZ comes in the middle of the write; it waits, the old bytes go back, and then it ends the
+    // process.
+    EXPECT_EQ(KilledByFileSize(1000, [] { RewriteInPlace("Unit.Txt", DefaultTableText()); }), SIGXFSZ);
+    EXPECT_EQ(ReadBytes("Unit.Txt"), old);
+}
+
+TEST_F(UnitFileTest, HardLinkedFileKeepsItsOtherName) {
+    WriteBytes("Unit.Txt", "A,a\r\n");
+    fs::create_hard_link("Unit.Txt", "other.txt");
+    MemoToFile(LineList("B,b\r\n"));
+    EXPECT_EQ(ReadBytes("other.txt"), "B,b\r\n");
+    EXPECT_EQ(fs::hard_link_count("Unit.Txt"), 2u);
+}
+
+TEST_F(UnitFileTest, ReplacementKeepsExtendedAttributes) {
+    WriteBytes("Unit.Txt", "A,a\r\n");
+    if (setxattr("Unit.Txt", "user.tavrin", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no user extended attributes on this file system";
+    const ino_t before = StateOf("Unit.Txt").inode;
+    MemoToFile(LineList("B,b\r\n"));
+    char value[8] = {};
+    EXPECT_EQ(getxattr("Unit.Txt", "user.tavrin", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_NE(StateOf("Unit.Txt").inode, before); // replaced, not rewritten
+    EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
+}
+
+// Saves made by an unprivileged user (nobody) in a folder of their own, where the folder would allow
+// any replacement: only the file's own permissions may decide. Root ignores file modes, so this needs
+// root to drop from.
+class UnprivilegedSaveTest : public UnitFileTest {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to run the saves as another, unprivileged user";
+        UnitFileTest::SetUp();
+        const passwd* nobody = getpwnam("nobody");
+        const group* nogroup = getgrnam("nogroup");
+        ASSERT_TRUE(nobody && nogroup);
+        m_uid = nobody->pw_uid;
+        m_gid = nogroup->gr_gid;
+        ASSERT_EQ(chown(m_dir.c_str(), m_uid, m_gid), 0);
+        ASSERT_EQ(chmod(m_dir.c_str(), 0755), 0);
+    }
+
+    // The file's message, or "saved", for a save of `table` run as nobody (with `groups` besides).
+    std::string SaveAsNobody(const std::string& path, const std::string& table,
+                             std::vector<gid_t> groups = {}) {
+        return InChild([&] {
+            if (setgroups(groups.size(), groups.data()) != 0 || setresgid(m_gid, m_gid, m_gid) != 0 ||
+                setresuid(m_uid, m_uid, m_uid) != 0)
+                return std::string("cannot drop privileges");
+            const std::string message = IoMessage([&] { MemoToFile(LineList(table), path); });
+            return message == "(no IoError)" ? std::string("saved") : message;
+        });
+    }
+
+    void MakeFile(const fs::path& path, uid_t owner, gid_t group, mode_t mode) {
+        WriteBytes(path, "A,a,1,0,9,0\r\n");
+        ASSERT_EQ(chown(path.c_str(), owner, group), 0);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    }
+
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+};
+
+TEST_F(UnprivilegedSaveTest, FileThatMayNotBeWrittenIsRefusedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        bool ownedByRoot;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{"read-only", false, 0444}, Case{"another user's", true, 0644},
+                          Case{"unreadable", false, 0000}}) {
+        SCOPED_TRACE(c.name);
+        MakeFile("Unit.Txt", c.ownedByRoot ? 0 : m_uid, c.ownedByRoot ? 0 : m_gid, c.mode);
+        const FileState before = StateOf("Unit.Txt");
+        EXPECT_EQ(SaveAsNobody("Unit.Txt", DefaultTableText()), "File access denied");
+        EXPECT_EQ(StateOf("Unit.Txt"), before);
+        EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
+        fs::remove("Unit.Txt");
+    }
+}
+
+TEST_F(UnprivilegedSaveTest, SharedGroupFileKeepsItsOwnerAndGroup) {
+    const group* users = getgrnam("users");
+    ASSERT_TRUE(users);
+    MakeFile("Unit.Txt", 0, users->gr_gid, 0664);
+    const FileState before = StateOf("Unit.Txt");
+    EXPECT_EQ(SaveAsNobody("Unit.Txt", "B,b\r\n", {users->gr_gid}), "saved");
+    const FileState after = StateOf("Unit.Txt");
+    EXPECT_EQ(after.bytes, "B,b\r\n");
+    EXPECT_EQ(after.owner, 0u);
+    EXPECT_EQ(after.group, users->gr_gid);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
+}
+
+// fs.protected_symlinks on for the test's length (Debian's default; a machine may have it off).
+class ProtectedSymlinks final {
+public:
+    ProtectedSymlinks() {
+        m_old = Read();
+        if (m_old == "0\n")
+            Write("1\n");
+    }
+    ~ProtectedSymlinks() {
+        if (m_old == "0\n")
+            Write(m_old);
+    }
+    bool On() const { return Read() == "1\n"; }
+
+private:
+    static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
+    static std::string Read() { return ReadBytes(kPath); }
+    static void Write(const std::string& value) { std::ofstream(kPath) << value; }
+    std::string m_old;
+};
+
+TEST_F(UnprivilegedSaveTest, LinkPlantedInASharedFolderIsRefusedWhileTheUsersOwnLinkWorks) {
+    const ProtectedSymlinks protection;
+    if (!protection.On())
+        GTEST_SKIP() << "fs.protected_symlinks cannot be turned on here";
+    // A folder like /tmp: everyone may add entries, only their owners may remove them.
+    fs::create_directory("shared");
+    ASSERT_EQ(chmod("shared", 01777), 0);
+    MakeFile("table.txt", m_uid, m_gid, 0644);
+    const FileState victim = StateOf("table.txt");
+    const passwd* daemon = getpwnam("daemon");
+    ASSERT_TRUE(daemon);
+    fs::create_symlink(m_dir / "table.txt", "shared/Unit.Txt");
+    ASSERT_EQ(lchown("shared/Unit.Txt", daemon->pw_uid, daemon->pw_gid), 0);
+    EXPECT_EQ(SaveAsNobody("shared/Unit.Txt", "B,b\r\n"), "File access denied");
+    EXPECT_EQ(StateOf("table.txt"), victim);
+    EXPECT_EQ(Entries("shared"), std::set<std::string>{"Unit.Txt"});
+
+    fs::remove("shared/Unit.Txt");
+    fs::create_symlink(m_dir / "table.txt", "shared/Unit.Txt");
+    ASSERT_EQ(lchown("shared/Unit.Txt", m_uid, m_gid), 0);
+    EXPECT_EQ(SaveAsNobody("shared/Unit.Txt", "B,b\r\n"), "saved");
+    EXPECT_EQ(ReadBytes("table.txt"), "B,b\r\n");
+    EXPECT_TRUE(fs::is_symlink("shared/Unit.Txt"));
 }
 
 } // namespace
