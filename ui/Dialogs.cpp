@@ -17,6 +17,9 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <new>
+#include <stdexcept>
+
 namespace tavrin::ui {
 
 namespace {
@@ -60,9 +63,13 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 QString ErrorText(const std::exception& error) {
-    const bool tableError = dynamic_cast<const NumberTextError*>(&error) ||
-                            dynamic_cast<const FloatError*>(&error) || dynamic_cast<const IoError*>(&error);
-    return tableError ? platform::FromBig5(error.what()) : QString::fromLocal8Bit(error.what());
+    if (const auto* tableError = dynamic_cast<const TableError*>(&error))
+        return platform::FromBig5(tableError->Message());
+    // The library's own words for these ("std::bad_alloc", "vector::_M_realloc_insert") mean nothing
+    // to the person who sees the box.
+    if (dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const std::length_error*>(&error))
+        return QStringLiteral("Out of memory");
+    return QString::fromLocal8Bit(error.what());
 }
 
 void ShowErrorBox(QWidget* parent, const std::exception& error) {
