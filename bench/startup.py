@@ -3,10 +3,18 @@
 
 For each run: time from starting the process to the splash window being managed (mapped) by the
 window manager, to the main window being managed, and the resident memory (VmRSS) one second after
-the main window showed. Window arrival is read from openbox's _NET_CLIENT_LIST as it changes, so
-no polling interval blurs the times.
+the main window showed, with its peak (VmHWM). Window arrival is read from openbox's _NET_CLIENT_LIST
+as it changes, so no polling interval blurs the times.
 
-Usage: bench/startup.py [--runs N] [--bin PATH]   (PATH defaults to $TAVRIN_BIN)
+A table can be given to start with (the built-in one is written when none is):
+  quantities:N     N quantities of one unit each
+  one-quantity:MB  one quantity with as many units as fill MB megabytes
+With --settings the run then presses 設定 once the program is idle and reports the time until it is
+idle again in settings mode, and the peak memory against the file's size.
+
+Usage: bench/startup.py [--runs N] [--bin PATH] [--table TABLE] [--settings]   (PATH defaults to $TAVRIN_BIN)
+       bench/startup.py --suite [--bin PATH]   (the built-in table, 10,000 and 100,000 one-unit
+                                                quantities, and settings mode on a 50 MB quantity)
 Build a Release binary first, e.g.
   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel --target tavrin
 """
@@ -21,6 +29,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from harness import TempDir, XSession  # noqa: E402
+
+SCALE = 96 / 120  # the session's screen runs at 96 dpi; layouts are given at 120
 
 
 class ClientListSpy:
@@ -60,58 +70,141 @@ def title(session, window):
     return session.xdotool("getwindowname", window, check=False)
 
 
-def vm_rss_kib(pid):
+def status_kib(pid, field):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return None
 
 
-def one_run(session, binary):
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def wait_idle(pid, timeout, quiet=0.5):
+    """Waits until the process has used no CPU for `quiet` seconds; returns when it became idle."""
+    deadline = time.monotonic() + timeout
+    last, last_change = cpu_ticks(pid), time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.05)
+        now = cpu_ticks(pid)
+        if now != last:
+            last, last_change = now, time.monotonic()
+        elif time.monotonic() - last_change >= quiet:
+            return last_change
+    raise RuntimeError(f"the program was still busy after {timeout} s")
+
+
+def write_table(folder, table):
+    """Writes Unit.Txt for a table description; returns its size in bytes (0 for the built-in table)."""
+    if table == "default":
+        return 0
+    kind, _, amount = table.partition(":")
+    path = os.path.join(folder, "Unit.Txt")
+    if kind == "quantities":
+        lines = (f"量別{i:06d},單位,1,0,9.99999E99,0\r\n" for i in range(int(amount)))
+    elif kind == "one-quantity":
+        size = int(float(amount) * 1024 * 1024)
+        line_size = len(f"長度,單位{0:07d},1.5,0,9.99999E99,0\r\n".encode("cp950"))
+        lines = (f"長度,單位{i:07d},1.5,0,9.99999E99,0\r\n" for i in range(size // line_size))
+    else:
+        raise SystemExit(f"unknown table {table!r}")
+    with open(path, "wb") as f:
+        for line in lines:
+            f.write(line.encode("cp950"))
+    return os.path.getsize(path)
+
+
+def one_run(session, binary, table, settings, timeout):
     spy = ClientListSpy(session)
     try:
         with TempDir() as cwd:
+            size = write_table(cwd, table)
             started = time.monotonic()
             proc = session.start([binary], cwd=cwd)
             splash_at = main_at = None
+            main = None
             while main_at is None:
-                at, new = spy.next_change(20.0)
+                at, new = spy.next_change(timeout)
                 if at is None:
-                    raise RuntimeError("the main window did not show within 20 s")
+                    proc.kill()
+                    proc.wait(10)
+                    return {"size": size, "error": f"no main window within {timeout} s"}
                 for w in new:
                     if title(session, w) == "Tavrin":
-                        main_at = at
+                        main_at, main = at, w
                     elif splash_at is None:
                         splash_at = at
-            time.sleep(1.0)
-            rss = vm_rss_kib(proc.pid)
+            result = {"size": size, "splash": splash_at - started if splash_at else float("nan"),
+                      "main": main_at - started}
+            if settings:
+                wait_idle(proc.pid, timeout)
+                clicked = time.monotonic()
+                session.click(main, int(50 * SCALE), int(16 * SCALE))  # 設定
+                result["settings"] = wait_idle(proc.pid, timeout) - clicked
+            else:
+                time.sleep(1.0)
+            result["rss"] = status_kib(proc.pid, "VmRSS")
+            result["peak"] = status_kib(proc.pid, "VmHWM")
             proc.terminate()
             proc.wait(10)
-            return splash_at - started if splash_at else float("nan"), main_at - started, rss
+            return result
     finally:
         spy.close()
+
+
+def describe(r):
+    if "error" in r:
+        return r["error"]
+    text = (f"splash {r['splash'] * 1000:7.1f} ms   main window {r['main'] * 1000:8.1f} ms   "
+            f"VmRSS {r['rss'] / 1024:7.1f} MiB   peak {r['peak'] / 1024:7.1f} MiB")
+    if "settings" in r:
+        text += f"   settings {r['settings'] * 1000:8.1f} ms"
+    if r["size"]:
+        text += f"   peak/file {r['peak'] * 1024 / r['size']:5.2f}"
+    return text
+
+
+def run_case(session, binary, table, runs, settings, timeout):
+    size_note = ""
+    rows = []
+    for i in range(runs):
+        r = one_run(session, binary, table, settings, timeout)
+        rows.append(r)
+        if r["size"]:
+            size_note = f" ({r['size'] / 1e6:.2f} MB)"
+        print(f"{table}{size_note} run {i + 1:2d}: {describe(r)}", flush=True)
+        if "error" in r:
+            return
+    keys = [k for k in ("splash", "main", "rss", "peak", "settings") if k in rows[0]]
+    median = {k: statistics.median(r[k] for r in rows) for k in keys}
+    median["size"] = rows[0]["size"]
+    print(f"{table}{size_note} median of {len(rows)}: {describe(median)}", flush=True)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--bin", default=os.environ.get("TAVRIN_BIN", ""))
+    parser.add_argument("--table", default="default", help="default, quantities:N or one-quantity:MB")
+    parser.add_argument("--settings", action="store_true", help="also enter settings mode")
+    parser.add_argument("--timeout", type=float, default=120.0, help="seconds to wait for each step")
+    parser.add_argument("--suite", action="store_true", help="the standard set of cases")
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin) if args.bin else ""
     if not args.bin or not os.access(args.bin, os.X_OK):
         parser.error("give the program with --bin or TAVRIN_BIN")
 
-    rows = []
+    cases = [(args.table, args.runs, args.settings)]
+    if args.suite:
+        cases = [("default", 9, False), ("quantities:10000", 3, False), ("quantities:100000", 3, False),
+                 ("one-quantity:50", 3, True)]
     with XSession() as session:
-        for i in range(args.runs):
-            splash, main_window, rss = one_run(session, args.bin)
-            rows.append((splash, main_window, rss))
-            print(f"run {i + 1:2d}: splash {splash * 1000:7.1f} ms   main window {main_window * 1000:7.1f} ms   "
-                  f"VmRSS {rss / 1024:6.1f} MiB", flush=True)
-    print(f"median of {len(rows)}: splash {statistics.median(r[0] for r in rows) * 1000:.1f} ms   "
-          f"main window {statistics.median(r[1] for r in rows) * 1000:.1f} ms   "
-          f"VmRSS {statistics.median(r[2] for r in rows) / 1024:.1f} MiB")
+        for table, runs, settings in cases:
+            run_case(session, args.bin, table, runs, settings, args.timeout)
 
 
 if __name__ == "__main__":

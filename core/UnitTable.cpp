@@ -1,5 +1,8 @@
 #include "UnitTable.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace tavrin {
 
 std::string_view LineQuantity(std::string_view line) {
@@ -55,11 +58,37 @@ UnitRow SplitRow(std::string_view line) {
 
 } // namespace
 
-std::vector<UnitRow> MemoToGrid(const LineList& table, std::string_view quantity) {
-    const LineRun run = FirstRun(table, quantity);
+std::vector<ListedRun> MemoToListWithRuns(const LineList& table) {
+    const auto& lines = table.Lines();
+    std::unordered_map<std::string_view, LineRun> firstRuns;
+    std::vector<ListedRun> list;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= lines.size(); ++i) {
+        if (i < lines.size() && i > start && LineQuantity(lines[i]) == LineQuantity(lines[start]))
+            continue;
+        if (i > start) {
+            // A run of the empty quantity at the very start counts as a first run but is not listed.
+            const std::string_view quantity = LineQuantity(lines[start]);
+            firstRuns.try_emplace(quantity, LineRun{start, i - start});
+            if (start > 0 || !quantity.empty())
+                list.push_back({std::string(quantity), {}});
+        }
+        start = i;
+    }
+    for (ListedRun& entry : list)
+        entry.run = firstRuns.at(entry.quantity);
+    return list;
+}
+
+std::vector<UnitRow> MemoToGrid(const LineList& table, std::string_view quantity, std::size_t limit) {
+    return RunToGrid(table, FirstRun(table, quantity), limit);
+}
+
+std::vector<UnitRow> RunToGrid(const LineList& table, LineRun run, std::size_t limit) {
+    const std::size_t count = std::min(run.length, limit);
     std::vector<UnitRow> rows;
-    rows.reserve(run.length);
-    for (std::size_t i = run.start; i < run.start + run.length; ++i)
+    rows.reserve(count);
+    for (std::size_t i = run.start; i < run.start + count; ++i)
         rows.push_back(SplitRow(table.Line(i)));
     return rows;
 }

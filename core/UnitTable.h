@@ -27,8 +27,21 @@ LineRun FirstRun(const LineList& table, std::string_view quantity);
 // One entry per run of consecutive lines of the same quantity, in table order.
 std::vector<std::string> MemoToList(const LineList& table);
 
-// The units of the first run of `quantity`, split into the five grid columns (rows 1..n, no header).
-std::vector<UnitRow> MemoToGrid(const LineList& table, std::string_view quantity);
+// The entries of MemoToList, each with the first run of its quantity (the lines MemoToGrid shows for
+// it), found in one pass: building every page costs the table's size once, not once per page.
+struct ListedRun {
+    std::string quantity;
+    LineRun run;
+};
+std::vector<ListedRun> MemoToListWithRuns(const LineList& table);
+
+// The units of the first run of `quantity`, split into the five grid columns (rows 1..n, no header);
+// at most `limit` of them.
+std::vector<UnitRow> MemoToGrid(const LineList& table, std::string_view quantity,
+                                std::size_t limit = static_cast<std::size_t>(-1));
+// The same for a run already found.
+std::vector<UnitRow> RunToGrid(const LineList& table, LineRun run,
+                               std::size_t limit = static_cast<std::size_t>(-1));
 
 // The grid's column titles, Big5.
 const std::array<std::string, 5>& GridTitles();

@@ -56,9 +56,11 @@ std::optional<std::string> Convert(const Iconv& cd, std::string_view input, OnBa
 } // namespace
 
 QString FromBig5(std::string_view bytes) {
-    Iconv cd("UTF-8", kCodePage);
+    // Opened once: a table of many quantities decodes a caption for every page.
+    static thread_local const Iconv cd("UTF-8", kCodePage);
     if (!cd.valid())
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr); // from the initial state
     const std::string utf8 = *Convert(cd, bytes, OnBadInput::Replace);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

@@ -9,8 +9,14 @@
 namespace tavrin::ui {
 
 ConversionPage::ConversionPage(std::string quantity, QWidget* parent)
-    : QWidget(parent), m_quantity(std::move(quantity)), m_caption(platform::FromBig5(m_quantity)) {
-    setAccessibleName(m_caption);
+    : QWidget(parent), m_quantity(std::move(quantity)), m_caption(platform::FromBig5(m_quantity)) {}
+
+void ConversionPage::showEvent(QShowEvent* event) {
+    // Named when first shown: naming each of many thousand hidden pages for screen readers, which
+    // never meet them, costs more than making the page.
+    if (accessibleName().isEmpty())
+        setAccessibleName(m_caption);
+    QWidget::showEvent(event);
 }
 
 void ConversionPage::setUnitCount(int total, int shown) {

@@ -28,6 +28,9 @@ public:
     // the page then says so along its top edge.
     void setUnitCount(int total, int shown);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::string m_quantity;
     QString m_caption;

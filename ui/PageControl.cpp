@@ -5,13 +5,12 @@
 #include "TabButton.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QEvent>
 #include <QLabel>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
@@ -24,11 +23,9 @@ int FrameMargin() {
 }
 } // namespace
 
-PageControl::PageControl(QWidget* parent)
-    : QWidget(parent), m_group(new QButtonGroup(this)), m_stack(new QStackedWidget(this)),
-      m_placeholder(new QLabel(this)) {
+PageControl::PageControl(QWidget* parent) : QWidget(parent), m_placeholder(new QLabel(this)) {
     setFocusPolicy(Qt::NoFocus);
-    m_group->setExclusive(true);
+    makeHolders();
     m_placeholder->setObjectName(QStringLiteral("LabelNoPages"));
     m_placeholder->setAlignment(Qt::AlignCenter);
     m_placeholder->setWordWrap(true);
@@ -46,8 +43,16 @@ PageControl::PageControl(QWidget* parent)
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false);
 }
 
+void PageControl::makeHolders() {
+    m_tabStrip = new QWidget(this);
+    m_pageArea = new QWidget(this);
+    m_tabStrip->show();
+    m_pageArea->setVisible(!m_pages.empty());
+    m_placeholder->raise();
+}
+
 int PageControl::currentIndex() const {
-    return m_pages.empty() ? -1 : m_stack->currentIndex();
+    return m_pages.empty() ? -1 : m_current;
 }
 
 ConversionPage* PageControl::page(int index) const {
@@ -58,44 +63,80 @@ ConversionPage* PageControl::currentPage() const {
     return page(currentIndex());
 }
 
-void PageControl::addPage(ConversionPage* page) {
-    auto* tab = new TabButton(page->caption(), this);
-    tab->setFont(font());
+ConversionPage* PageControl::addPage(std::string quantity) {
+    // Made in its place: moving a widget to a new parent costs far more than making it there.
+    auto* page = new ConversionPage(std::move(quantity), m_pageArea);
     const int index = count();
     m_pages.push_back(page);
-    m_tabs.push_back(tab);
-    m_group->addButton(tab, index);
-    m_stack->addWidget(page);
-    connect(tab, &QAbstractButton::clicked, this, [this, index] { selectPage(index); });
-    if (index == 0)
-        tab->setChecked(true);
-    tab->show();
-    relayout();
+    m_tabs.push_back(nullptr);
+    const QSize size = TabButton::SizeFor(font(), page->caption());
+    m_tabWidths.push_back(size.width());
+    m_tabHeight = size.height();
+    // Only the active page is shown; the others wait hidden.
+    page->setVisible(index == 0);
+    if (index == 0) {
+        m_current = 0;
+        showPlaceholderOrPages();
+    }
+    scheduleLayout();
+    return page;
 }
 
 void PageControl::clear() {
-    while (!m_pages.empty()) {
-        delete m_pages.back();
-        delete m_tabs.back();
-        m_pages.pop_back();
-        m_tabs.pop_back();
-    }
-    relayout();
+    // All at once: one by one, each page and tab would first be looked for among all the others.
+    delete m_tabStrip;
+    delete m_pageArea;
+    m_pages.clear();
+    m_tabs.clear();
+    m_tabWidths.clear();
+    m_current = 0;
+    makeHolders();
+    showPlaceholderOrPages();
+    scheduleLayout();
 }
 
 void PageControl::setCurrentIndex(int index) {
     if (!page(index))
         return;
-    m_stack->setCurrentIndex(index);
-    m_tabs[static_cast<size_t>(index)]->setChecked(true);
+    if (index != m_current) {
+        ConversionPage* old = currentPage();
+        if (TabButton* tab = m_tabs[static_cast<size_t>(m_current)])
+            tab->SetChosen(false);
+        m_current = index;
+        ConversionPage* now = currentPage();
+        now->setGeometry(m_pageArea->rect());
+        now->show();
+        old->hide();
+    }
+    // The active tab's row moves next to the pages now, once per change.
     relayout();
+}
+
+void PageControl::showTab(int index, const QRect& geometry) {
+    TabButton*& tab = m_tabs[static_cast<size_t>(index)];
+    if (!tab) {
+        tab = new TabButton(m_pages[static_cast<size_t>(index)]->caption(), m_tabStrip);
+        connect(tab, &QAbstractButton::clicked, this, [this, index] { selectPage(index); });
+    }
+    tab->SetChosen(index == m_current);
+    tab->setGeometry(geometry);
+    tab->show();
+}
+
+void PageControl::dropTab(int index) {
+    if (TabButton* tab = std::exchange(m_tabs[static_cast<size_t>(index)], nullptr)) {
+        // Later: it may be the tab whose click is being handled.
+        tab->hide();
+        tab->deleteLater();
+    }
 }
 
 void PageControl::selectPage(int index) {
     if (!page(index))
         return;
     if (index == currentIndex()) {
-        m_tabs[static_cast<size_t>(index)]->setChecked(true);
+        if (TabButton* tab = m_tabs[static_cast<size_t>(index)])
+            tab->SetChosen(true);
         return;
     }
     // The control that has the focus runs its exit step while its page is still the active one.
@@ -115,11 +156,38 @@ void PageControl::selectNext(bool forward) {
 
 void PageControl::setPlaceholderText(const QString& text) {
     m_placeholder->setText(text);
-    relayout();
+    showPlaceholderOrPages();
+    scheduleLayout();
+}
+
+int PageControl::tabRows() const {
+    layOutIfScheduled();
+    return m_tabRows;
 }
 
 QRect PageControl::pageRect() const {
-    return m_stack->geometry();
+    layOutIfScheduled();
+    return m_pageArea->geometry();
+}
+
+void PageControl::scheduleLayout() {
+    if (m_layoutScheduled)
+        return;
+    m_layoutScheduled = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+void PageControl::layOutIfScheduled() const {
+    if (m_layoutScheduled)
+        const_cast<PageControl*>(this)->relayout();
+}
+
+bool PageControl::event(QEvent* event) {
+    // Shown before the posted request came (or painted): laid out first all the same.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show ||
+        event->type() == QEvent::Paint)
+        layOutIfScheduled();
+    return QWidget::event(event);
 }
 
 void PageControl::resizeEvent(QResizeEvent* event) {
@@ -130,19 +198,23 @@ void PageControl::resizeEvent(QResizeEvent* event) {
 void PageControl::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        for (TabButton* tab : m_tabs)
-            tab->setFont(font());
+        for (std::size_t i = 0; i < m_pages.size(); ++i) {
+            const QSize size = TabButton::SizeFor(font(), m_pages[i]->caption());
+            m_tabWidths[i] = size.width();
+            m_tabHeight = size.height();
+        }
         relayout();
     }
 }
 
 void PageControl::relayout() {
+    m_layoutScheduled = false;
     // Tabs flow left to right and start a new row when the next one does not fit.
     const int width = this->width();
     std::vector<std::vector<int>> rows;
     int x = 0;
     for (int i = 0; i < count(); ++i) {
-        const int w = m_tabs[static_cast<size_t>(i)]->sizeHint().width();
+        const int w = m_tabWidths[static_cast<size_t>(i)];
         if (rows.empty() || (x > 0 && x + w > width)) {
             rows.emplace_back();
             x = 0;
@@ -161,25 +233,31 @@ void PageControl::relayout() {
     int y = 0;
     for (const std::vector<int>& row : rows) {
         x = 0;
-        int rowHeight = 0;
         for (int i : row) {
-            TabButton* tab = m_tabs[static_cast<size_t>(i)];
-            const QSize size = tab->sizeHint();
-            tab->setGeometry(x, y, std::min(size.width(), width), size.height());
-            x += size.width();
-            rowHeight = std::max(rowHeight, size.height());
+            const int w = m_tabWidths[static_cast<size_t>(i)];
+            if (y < height())
+                showTab(i, QRect(x, y, std::min(w, width), m_tabHeight));
+            else
+                dropTab(i);
+            x += w;
         }
-        y += rowHeight;
+        y += m_tabHeight;
     }
     m_tabRows = static_cast<int>(rows.size());
     const int top = y;
     const int margin = FrameMargin();
-    m_stack->setGeometry(margin, top + margin, std::max(0, width - 2 * margin),
-                         std::max(0, height() - top - 2 * margin));
+    m_tabStrip->setGeometry(0, 0, width, top);
+    m_pageArea->setGeometry(margin, top + margin, std::max(0, width - 2 * margin),
+                            std::max(0, height() - top - 2 * margin));
+    if (ConversionPage* current = currentPage())
+        current->setGeometry(m_pageArea->rect());
     m_placeholder->setGeometry(rect());
-    m_placeholder->setVisible(m_pages.empty() && !m_placeholder->text().isEmpty());
-    m_stack->setVisible(!m_pages.empty());
     update();
+}
+
+void PageControl::showPlaceholderOrPages() {
+    m_placeholder->setVisible(m_pages.empty() && !m_placeholder->text().isEmpty());
+    m_pageArea->setVisible(!m_pages.empty());
 }
 
 void PageControl::paintEvent(QPaintEvent*) {
@@ -189,7 +267,7 @@ void PageControl::paintEvent(QPaintEvent*) {
     QStyleOptionTabWidgetFrame option;
     option.initFrom(this);
     option.shape = QTabBar::RoundedNorth;
-    const QRect pages = m_stack->geometry();
+    const QRect pages = m_pageArea->geometry();
     const int margin = FrameMargin();
     option.rect = pages.adjusted(-margin, -margin, margin, margin);
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);

@@ -2,11 +2,10 @@
 
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
-class QButtonGroup;
 class QLabel;
-class QStackedWidget;
 
 namespace tavrin::ui {
 
@@ -25,8 +24,8 @@ public:
     ConversionPage* page(int index) const;
     ConversionPage* currentPage() const;
 
-    // Adds a page at the end, titled with its caption; the control owns it.
-    void addPage(ConversionPage* page);
+    // Adds a page for `quantity` (Big5) at the end, titled with its caption; the control owns it.
+    ConversionPage* addPage(std::string quantity);
     // Discards every page, the last one first.
     void clear();
     // Makes a page active without announcing it (the caller runs its own page-change step).
@@ -40,7 +39,7 @@ public:
     // Shown over the page area while there is no page at all.
     void setPlaceholderText(const QString& text);
 
-    int tabRows() const { return m_tabRows; }
+    int tabRows() const;
     // The geometry the pages get.
     QRect pageRect() const;
 
@@ -48,19 +47,35 @@ Q_SIGNALS:
     void userChanged(int index);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The tabs are laid out once before they are next seen or asked about, however many pages came
+    // and went since: a layout at every page added made building n pages cost n^2.
+    void scheduleLayout();
+    void layOutIfScheduled() const;
     void relayout();
+    // A tab is a widget only while its row stands within the control: a table of many thousand
+    // quantities fills the window with tab rows long before the last of them.
+    void showTab(int index, const QRect& geometry);
+    void dropTab(int index);
+    void showPlaceholderOrPages();
+    // The two widgets that hold the tabs and the pages.
+    void makeHolders();
 
     std::vector<ConversionPage*> m_pages;
-    std::vector<TabButton*> m_tabs;
-    QButtonGroup* m_group;
-    QStackedWidget* m_stack;
+    std::vector<TabButton*> m_tabs; // null where the tab is out of sight
+    QWidget* m_tabStrip = nullptr;
+    QWidget* m_pageArea = nullptr;
     QLabel* m_placeholder;
+    int m_current = 0;
+    std::vector<int> m_tabWidths; // each tab's width, measured once
+    int m_tabHeight = 0;
     int m_tabRows = 0;
+    bool m_layoutScheduled = false;
 };
 
 } // namespace tavrin::ui

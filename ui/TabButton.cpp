@@ -10,14 +10,31 @@ namespace tavrin::ui {
 TabButton::TabButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
     setText(text);
     setCheckable(true);
+    // Exclusive among the tabs: screen readers then know them as the choices of one set.
     setAutoExclusive(true);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(text);
 }
 
+void TabButton::SetChosen(bool chosen) {
+    // The chosen one of an exclusive set does not let go by itself; the page it stood for may have
+    // a tab that is not shown just now.
+    if (!chosen && isChecked()) {
+        setAutoExclusive(false);
+        setChecked(false);
+        setAutoExclusive(true);
+        return;
+    }
+    setChecked(chosen);
+}
+
 QSize TabButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + Scaled(16), metrics.height() + Scaled(8)};
+    return SizeFor(font(), text());
+}
+
+QSize TabButton::SizeFor(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    return {metrics.horizontalAdvance(text) + Scaled(16), metrics.height() + Scaled(8)};
 }
 
 void TabButton::paintEvent(QPaintEvent*) {

@@ -11,7 +11,12 @@ class TabButton final : public QAbstractButton {
 public:
     explicit TabButton(const QString& text, QWidget* parent = nullptr);
 
+    // Checks or unchecks the tab, also the checked one of the set.
+    void SetChosen(bool chosen);
+
     QSize sizeHint() const override;
+    // The size a tab with `text` takes in `font`.
+    static QSize SizeFor(const QFont& font, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

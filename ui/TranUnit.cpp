@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 using tavrin::ui::EntryField;
@@ -255,14 +256,13 @@ void TForm1::ListToPage() {
     const EnableOnExit enable(PageChangeEnabled);
     PageControl1->clear();
     PageControl1->setPlaceholderText(kNoQuantityText);
-    for (const std::string& quantity : tavrin::MemoToList(Memo1)) {
-        auto* page = new tavrin::ui::ConversionPage(quantity);
-        PageControl1->addPage(page);
+    for (const tavrin::ListedRun& entry : tavrin::MemoToListWithRuns(Memo1)) {
+        tavrin::ui::ConversionPage* page = PageControl1->addPage(entry.quantity);
         page->Tag = 1;
-        const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, quantity);
-        page->setUnitCount(static_cast<int>(rows.size()), kPairs);
-        if (!rows.empty())
-            page->Hint = FromNumberText(tavrin::InitialEntry(rows[0][1], rows[0][2], m_decimal));
+        page->setUnitCount(static_cast<int>(std::min<std::size_t>(entry.run.length, INT_MAX)), kPairs);
+        const std::vector<tavrin::UnitRow> first = tavrin::RunToGrid(Memo1, entry.run, 1);
+        if (!first.empty())
+            page->Hint = FromNumberText(tavrin::InitialEntry(first[0][1], first[0][2], m_decimal));
     }
 }
 
@@ -275,8 +275,8 @@ void TForm1::PageControl1Change(QObject* requester) {
     tavrin::ui::ConversionPage* page = PageControl1->currentPage();
     if (!page)
         return;
-    const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity());
-    const int units = std::min(static_cast<int>(rows.size()), kPairs);
+    const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity(), kPairs);
+    const int units = static_cast<int>(rows.size());
     // A remembered unit beyond the page's places cannot be shown; fall back to the first.
     const int remembered = page->Tag >= 1 && page->Tag <= units ? page->Tag : 1;
     for (int i = 1; i <= units; ++i) {
@@ -353,7 +353,7 @@ void TForm1::keyReleaseStep(EntryField* field, int n) {
     tavrin::ui::ConversionPage* page = PageControl1->currentPage();
     if (!page)
         return;
-    const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity());
+    const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity(), kPairs);
     const QString text = field->text();
     const std::optional<std::string> typed = tavrin::platform::ToBig5(text);
     const std::optional<double> base =

@@ -82,7 +82,18 @@ struct Listing {
 class MemoToListCases : public testing::TestWithParam<Listing> {};
 
 TEST_P(MemoToListCases, HasOneEntryPerRun) {
-    EXPECT_EQ(MemoToList(LineList(GetParam().table)), GetParam().quantities);
+    const LineList table(GetParam().table);
+    EXPECT_EQ(MemoToList(table), GetParam().quantities);
+    // The one-pass form lists the same entries, each with the run MemoToGrid shows for it.
+    std::vector<std::string> listed;
+    for (const ListedRun& entry : MemoToListWithRuns(table)) {
+        listed.push_back(entry.quantity);
+        const LineRun first = FirstRun(table, entry.quantity);
+        EXPECT_EQ(std::make_pair(entry.run.start, entry.run.length),
+                  std::make_pair(first.start, first.length))
+            << entry.quantity;
+    }
+    EXPECT_EQ(listed, GetParam().quantities);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Listing{"A,1\r\n\r\nB,1\r\n", {"A", "", "B"}},
                     // an empty quantity at the very start equals the starting previous quantity
                     Listing{"\r\nloose\r\nA,1\r\n", {"A"}},
+                    // ... but its lines are the first run of the empty quantity listed later
+                    Listing{",x\r\nA,1\r\n,y\r\nA,2\r\n", {"A", "", "A"}},
                     Listing{"A,1\r\n A,1\r\nA ,1\r\n", {"A", " A", "A "}},
                     Listing{"\xaa\xf8,1\r\n\xaa\xf8 ,1\r\n", {"\xaa\xf8", "\xaa\xf8 "}}));
 
@@ -136,7 +149,7 @@ TEST(MemoToGrid, GivesNoRowsForAnAbsentQuantity) {
     EXPECT_TRUE(MemoToGrid(LineList(), "").empty());
 }
 
-TEST(MemoToGrid, HasNoCapOnUnits) {
+TEST(MemoToGrid, HasNoCapOnUnitsUnlessAsked) {
     LineList table;
     table.Append("before,x,1,0,9,0");
     for (int i = 0; i < 25; ++i)
@@ -144,6 +157,9 @@ TEST(MemoToGrid, HasNoCapOnUnits) {
     const auto rows = MemoToGrid(table, "Q");
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows[24][0], "u24");
+    const auto first = MemoToGrid(table, "Q", 20);
+    ASSERT_EQ(first.size(), 20u);
+    EXPECT_EQ(first[19], rows[19]);
 }
 
 TEST(GridTitles, AreTheBig5ColumnTitles) {
