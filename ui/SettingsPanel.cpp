@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "TranUnit.h"
 #include "UnitData.h"
+#include "UnitGrid.h"
 
 #include "Big5.h"
 #include "Errors.h"
@@ -25,7 +26,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -232,7 +232,7 @@ void SettingsPanel::createUnitPanel() {
 }
 
 void SettingsPanel::createGrid() {
-    StringGrid1 = new QTableWidget(0, 5, this);
+    StringGrid1 = new ui::UnitGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setAccessibleName(QStringLiteral("單位"));
     StringGrid1->setFont(ui::PixelFont(ui::kTimesFamily, 17));
@@ -259,10 +259,6 @@ void SettingsPanel::createGrid() {
     header->setFixedHeight(ui::Scaled(24));
     header->setFont(StringGrid1->font());
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QStringList titles;
-    for (const auto& title : tavrin::GridTitles())
-        titles << FromBig5(title);
-    StringGrid1->setHorizontalHeaderLabels(titles);
     StringGrid1->setColumnWidth(0, ui::Scaled(130));
 
     ui::Place(StringGrid1, 152, 85, 504, 348);
@@ -306,32 +302,15 @@ void SettingsPanel::showList(const tavrin::ListEdit& edit) {
 }
 
 void SettingsPanel::loadGrid(std::size_t row) {
-    m_rows = haveQuantity() ? tavrin::MemoToGrid(m_form.Memo1, m_current) : std::vector<tavrin::UnitRow>{};
-    showRows(row);
-}
-
-void SettingsPanel::showRows(std::size_t row) {
+    const tavrin::LineRun run =
+        haveQuantity() ? tavrin::FirstRun(m_form.Memo1, m_current) : tavrin::LineRun{};
     const QSignalBlocker blocker(StringGrid1);
-    StringGrid1->clearContents();
-    StringGrid1->setRowCount(static_cast<int>(m_rows.size()));
-    for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        for (std::size_t c = 0; c < m_rows[r].size(); ++c) {
-            auto* item = new QTableWidgetItem(FromBig5(m_rows[r][c]));
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            StringGrid1->setItem(static_cast<int>(r), static_cast<int>(c), item);
-        }
-    }
-    if (!m_rows.empty()) {
-        const int current = static_cast<int>(std::min(row, m_rows.size() - 1));
-        StringGrid1->setCurrentCell(current, 0);
-        StringGrid1->selectRow(current);
-        StringGrid1->scrollToItem(StringGrid1->item(current, 0));
-    }
+    StringGrid1->ShowRun(m_form.Memo1, run, row);
 }
 
 std::optional<std::size_t> SettingsPanel::currentRow() const {
     const int row = StringGrid1->currentRow();
-    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size())
+    if (row < 0 || row >= StringGrid1->rowCount())
         return std::nullopt;
     return static_cast<std::size_t>(row);
 }
@@ -341,7 +320,8 @@ std::optional<std::size_t> SettingsPanel::currentRow() const {
 void SettingsPanel::Enter() {
     showList(tavrin::ListEdit{tavrin::TableRefusal::None, tavrin::NameRefusal::None,
                               tavrin::MemoToList(m_form.Memo1), 0});
-    m_form.Memo3.SetText(m_form.Memo1.Text());
+    // A copy of the lines gives the same text without holding that text as well.
+    m_form.Memo3 = m_form.Memo1;
     Panel2->hide();
     raise();
     show();
@@ -617,7 +597,7 @@ void SettingsPanel::SButtonIsClick() {
     if (!haveQuantity() || !row)
         return;
     guarded([this, row] {
-        const tavrin::UnitRow at = m_rows[*row];
+        const tavrin::UnitRow at = StringGrid1->Row(*row);
         if (refused(tavrin::CheckInsertUnit(m_form.Memo1, m_current, at), true))
             return;
         const QString title = QStringLiteral("<<") + FromBig5(m_current) + QStringLiteral(">> 插入一單位");
@@ -629,8 +609,8 @@ void SettingsPanel::SButtonIsClick() {
             return;
         // The table inserts before the first line equal to the row; with two equal rows that is
         // not this one, and the grid still shows the new unit where the user asked for it.
-        m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(*row), *values);
-        showRows(*row);
+        const QSignalBlocker blocker(StringGrid1);
+        StringGrid1->InsertedAt(*row, edit.row);
     });
 }
 
@@ -639,7 +619,7 @@ void SettingsPanel::SButtonChClick() {
     if (!haveQuantity() || !row)
         return;
     guarded([this, row] {
-        const tavrin::UnitRow at = m_rows[*row];
+        const tavrin::UnitRow at = StringGrid1->Row(*row);
         if (refused(tavrin::CheckChangeUnit(m_form.Memo1, m_current, at)))
             return;
         const QString title = QStringLiteral("<<") + FromBig5(m_current) + QStringLiteral("：") +
@@ -651,8 +631,8 @@ void SettingsPanel::SButtonChClick() {
         if (refused(edit.refusal))
             return;
         // As for inserting: the table changes the first equal line, the grid the current row.
-        m_rows[*row] = *values;
-        showRows(*row);
+        const QSignalBlocker blocker(StringGrid1);
+        StringGrid1->ChangedAt(*row, edit.row);
     });
 }
 
@@ -661,7 +641,7 @@ void SettingsPanel::SButtonDlClick() {
     if (!haveQuantity() || !row)
         return;
     guarded([this, row] {
-        const tavrin::UnitRow at = m_rows[*row];
+        const tavrin::UnitRow at = StringGrid1->Row(*row);
         if (refused(tavrin::CheckRemoveUnit(m_form.Memo1, m_current, at)))
             return;
         const QString question = QStringLiteral("確定要刪除<<") + FromBig5(m_current) + QStringLiteral("：") +

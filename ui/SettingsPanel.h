@@ -15,13 +15,17 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 class TForm1;
 
+namespace tavrin::ui {
+class UnitGrid;
+}
+
 // The main window's settings face (`Panel1`): quantity list, unit grid and the table operations.
-// The widgets only display; the Big5 texts they show are kept beside them in m_quantities,
-// m_current and m_rows, so an edited file's bytes survive a round trip through the screen.
+// The widgets only display; the Big5 texts they show are kept beside them in m_quantities and
+// m_current, and the grid reads its rows from the table's lines, so an edited file's bytes survive a
+// round trip through the screen.
 class SettingsPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -75,7 +79,7 @@ public:
     QToolButton* SButtonDl = nullptr;
     QToolButton* SButtonIs = nullptr;
     QToolButton* SButtonCh = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
+    tavrin::ui::UnitGrid* StringGrid1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,8 +106,6 @@ private:
     void showList(const tavrin::ListEdit& edit);
     // The grid rebuilt from Memo1 for the current quantity, with `row` current.
     void loadGrid(std::size_t row);
-    // The grid shows m_rows, with `row` current.
-    void showRows(std::size_t row);
     std::optional<std::size_t> currentRow() const;
     bool haveQuantity() const { return !m_quantities.empty(); }
 
@@ -122,5 +124,4 @@ private:
     TForm1& m_form;
     std::vector<std::string> m_quantities; // ListBox1's entries, Big5
     std::string m_current;                 // LabelQt's quantity, Big5
-    std::vector<tavrin::UnitRow> m_rows;   // StringGrid1's rows, Big5
 };

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "TranUnit.h"
 #include "UnitData.h"
+#include "UnitGrid.h"
 #include "tavrin_core.h"
 
 #include "Big5.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,8 +29,8 @@
 #include <functional>
 #include <memory>
 
-using tavrin::test::DialogRecorder;
 using tavrin::test::Big5;
+using tavrin::test::DialogRecorder;
 using tavrin::test::Table;
 using tavrin::test::TempWorkDir;
 using UnitTexts = std::array<QString, 5>;
@@ -100,7 +100,7 @@ struct Fixture {
 
     SettingsPanel* panel() const { return form->Panel1; }
     QListWidget* list() const { return panel()->ListBox1; }
-    QTableWidget* grid() const { return panel()->StringGrid1; }
+    tavrin::ui::UnitGrid* grid() const { return panel()->StringGrid1; }
     tavrin::ui::PageControl* pages() const { return form->PageControl1; }
 
     void enter() const {
@@ -118,7 +118,7 @@ struct Fixture {
     QStringList gridColumn(int column) const {
         QStringList cells;
         for (int r = 0; r < grid()->rowCount(); ++r)
-            cells << grid()->item(r, column)->text();
+            cells << grid()->text(r, column);
         return cells;
     }
     QStringList listEntries() const {
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QCOMPARE(f.list()->currentRow(), 0);
         QCOMPARE(f.grid()->rowCount(), 10);
         QCOMPARE(f.grid()->currentRow(), 0);
-        QCOMPARE(f.grid()->item(0, 0)->text(), QStringLiteral("公尺(m)"));
-        QCOMPARE(f.grid()->horizontalHeaderItem(4)->text(), QStringLiteral("極小值"));
+        QCOMPARE(f.grid()->text(0, 0), QStringLiteral("公尺(m)"));
+        QCOMPARE(f.grid()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("極小值"));
         QCOMPARE(f.grid()->columnWidth(0), tavrin::ui::Scaled(130));
         QCOMPARE(f.form->Memo3.Text(), f.form->Memo1.Text());
         QCOMPARE(QApplication::focusWidget(), f.grid());
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QCOMPARE(f.units.asked.back().prompt, QStringLiteral("請更正各項設定"));
         QCOMPARE(f.units.asked.back().start, (UnitTexts{"b2", "2", "0", "9", "0"}));
         QCOMPARE(f.memo1()[3], QStringLiteral("B,b2,2.5,1,9,-1"));
-        QCOMPARE(f.grid()->item(2, 1)->text(), QStringLiteral("2.5"));
+        QCOMPARE(f.grid()->text(2, 1), QStringLiteral("2.5"));
         QCOMPARE(f.grid()->currentRow(), 2);
 
         // Removing the last row makes the new last row current; answering No removes nothing.
@@ -436,14 +436,14 @@ private Q_SLOTS:
                  (QStringList{"A,a,1,0,9,0", "A,c,7,0,9,0", "A,n,5,0,9,0", "A,d,2,0,9,0", "A,d,2,0,9,0"}));
         QCOMPARE(f.gridColumn(0), (QStringList{"a", "d", "c", "n", "d"}));
         QCOMPARE(f.grid()->currentRow(), 3);
-        QCOMPARE(f.grid()->item(3, 1)->text(), QStringLiteral("5"));
+        QCOMPARE(f.grid()->text(3, 1), QStringLiteral("5"));
     }
 
     void aShortLineFromAnEditedFileIsLeftAlone() {
         Fixture f(Table({"A,a,1,0,9,0", "A,short,1"}));
         f.enter();
         f.grid()->setCurrentCell(1, 0);
-        QCOMPARE(f.grid()->item(1, 4)->text(), QStringLiteral("1"));
+        QCOMPARE(f.grid()->text(1, 4), QStringLiteral("1"));
         f.units.answers = {UnitTexts{"x", "1", "0", "9", "0"}};
         f.press(f.grid(), Qt::Key_Return);
         f.press(f.grid(), Qt::Key_Insert);

@@ -629,6 +629,33 @@ private Q_SLOTS:
         QCOMPARE(f.edit(1)->text(), QStringLiteral("2"));
     }
 
+    void thousandsOfQuantitiesMakeWidgetsOnlyForTheTabsInSight() {
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << QStringLiteral("量%1,u,1,0,9.99999E99,0").arg(i);
+        Fixture f(Table(lines));
+        QCOMPARE(f.pages()->count(), 3000);
+        QVERIFY(f.boxes.errors.isEmpty());
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
+        // The rows of tabs run far below the window; only those within it are widgets.
+        const QList<QAbstractButton*> tabs = f.pages()->findChildren<QAbstractButton*>();
+        QVERIFY(!tabs.isEmpty() && tabs.size() < 300);
+        for (const QAbstractButton* tab : tabs)
+            QVERIFY(tab->geometry().top() < f.pages()->height());
+        QVERIFY(f.pages()->tabRows() * tabs.first()->height() > f.pages()->height());
+
+        const QString shown = tabs.last()->text();
+        f.clickTab(shown);
+        QCOMPARE(f.page()->caption(), shown);
+        f.key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(f.pages()->currentIndex(), shown.mid(1).toInt() + 1);
+        f.pages()->selectPage(0);
+        f.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); // round to the last
+        QCOMPARE(f.page()->caption(), QStringLiteral("量2999"));
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
+        QCOMPARE(QApplication::focusWidget(), f.edit(1));
+    }
+
     void aTableWithoutQuantitiesSaysWhatToDo() {
         Fixture f(std::string{});
         QCOMPARE(f.pages()->count(), 0);
