@@ -55,6 +55,11 @@ void FileToMemo(LineList& table, const std::string& path) {
         ThrowIoError(errno);
 }
 
+bool UnitFileExists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
 void MemoToFile(const LineList& table, const std::string& path) {
     ReplaceFileContent(path, table.Text());
 }

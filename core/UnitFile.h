@@ -16,6 +16,9 @@ void FileToMemo(LineList& table, const std::string& path);
 // the previous content in place.
 void MemoToFile(const LineList& table, const std::string& path);
 
+// Whether anything (a file, a link, a folder) stands at `path`.
+bool UnitFileExists(const std::string& path = kUnitFileName);
+
 // The same on "Unit.Txt" of the working directory.
 inline void FileToMemo(LineList& table) {
     FileToMemo(table, kUnitFileName);

@@ -38,4 +38,10 @@ inline const QString kRowLineMissing =
     QStringLiteral("在單位表中找不到這一列單位的原始資料\r\n（Unit.Txt 中此行不足六個欄位），\r\n"
                    "無法在此修改。請刪除整個量別後重新建立，\r\n或直接修正 Unit.Txt。");
 
+// OK after a start-up that could not read Unit.Txt: what the file holds is unknown, so it is kept.
+// Shown in the error box, which adds the final ".".
+inline const QString kUnreadTableKept =
+    QStringLiteral("程式啟動時無法讀取 Unit.Txt，\r\n為免蓋掉其中原有的單位表，不會寫入這個檔案。\r\n"
+                   "請修正或移走 Unit.Txt 後重新啟動程式");
+
 } // namespace tavrin::ui::messages

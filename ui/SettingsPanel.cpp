@@ -340,6 +340,10 @@ void SettingsPanel::SButtonSureClick() {
             m_form.LeaveSettings(false);
             return;
         }
+        if (m_form.TableLoadFailed && tavrin::UnitFileExists()) {
+            ui::ShowErrorBox(this, messages::kUnreadTableKept);
+            return;
+        }
         try {
             tavrin::MemoToFile(m_form.Memo1);
         } catch (const tavrin::IoError& error) {

@@ -230,7 +230,9 @@ void TForm1::FormCreate() {
     try {
         Memo1.SetText(tavrin::DefaultTableText());
         Memo2 = Memo1;
+        TableLoadFailed = true;
         tavrin::FileToMemo(Memo1);
+        TableLoadFailed = false;
         PageChangeEnabled = true;
         ListToPage();
         PageControl1->setCurrentIndex(0);

@@ -30,6 +30,8 @@ public:
 
     // Off while the pages are rebuilt and while the page-change step runs.
     bool PageChangeEnabled = false;
+    // Unit.Txt could not be loaded at start-up: its content is unknown, so OK must not write over it.
+    bool TableLoadFailed = false;
 
     // Rebuilds the pages from the quantity list; the first page is then active and holds no pair.
     // Throws the table's errors; PageChangeEnabled is on again in every case.

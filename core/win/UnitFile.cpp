@@ -41,6 +41,10 @@ void FileToMemo(LineList& table, const std::string& path) {
         ThrowIoError(static_cast<int>(GetLastError()));
 }
 
+bool UnitFileExists(const std::string& path) {
+    return GetFileAttributesW(win::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void MemoToFile(const LineList& table, const std::string& path) {
     ReplaceFileContent(path, table.Text());
 }

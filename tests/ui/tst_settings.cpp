@@ -760,6 +760,30 @@ private Q_SLOTS:
         QCOMPARE(f.file(), edited);
     }
 
+    void okKeepsAFileThatStartUpCouldNotRead() {
+        // Root reads any file, so a folder in the file's place stands in for one that cannot be read.
+        TempWorkDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Unit.Txt")));
+        DialogRecorder boxes;
+        TForm1 form;
+        QCOMPARE(boxes.errors, QStringList{"File access denied."});
+        form.ButtonSetClick();
+        form.Panel1->SButtonDlClick(); // a change, confirmed
+        QVERIFY(form.Memo1.Text() != form.Memo3.Text());
+        boxes.clear();
+        form.Panel1->SButtonSureClick();
+        QCOMPARE(boxes.errors,
+                 QStringList{QStringLiteral("程式啟動時無法讀取 Unit.Txt，\r\n為免蓋掉其中原有的單位表，"
+                                            "不會寫入這個檔案。\r\n請修正或移走 Unit.Txt 後重新啟動程式.")});
+        QVERIFY(form.Panel1->isVisibleTo(&form)); // settings mode stays
+
+        // Once nothing stands there, OK writes the table.
+        QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("Unit.Txt")));
+        form.Panel1->SButtonSureClick();
+        QVERIFY(!form.Panel1->isVisibleTo(&form));
+        QCOMPARE(dir.read(QStringLiteral("Unit.Txt")), form.Memo1.Text());
+    }
+
     void anEmptyTableStillReachesSettingsAndTheDefaults() {
         Fixture f(std::string{});
         f.enter();
