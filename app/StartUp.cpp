@@ -1,7 +1,7 @@
 #include "StartUp.h"
 
-#include "AbstractSocket.h"
 #include "HandOverServer.h"
+#include "LocalSocket.h"
 #include "Looks.h"
 #include "NamedMutex.h"
 #include "WindowActivation.h"

@@ -1,6 +1,6 @@
 #include "HandOverServer.h"
 
-#include "AbstractSocket.h"
+#include "LocalSocket.h"
 #include "WindowActivation.h"
 
 #include <QByteArray>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrin::platform {
@@ -60,16 +61,28 @@ std::string HandOverName(std::string_view windowClass, std::string_view title) {
 HandOverServer::HandOverServer(const std::string& name,
                                std::function<bool(const std::string& token)> bringForward, QObject* parent)
     : QObject(parent), m_server(new QLocalServer(this)), m_bringForward(std::move(bringForward)) {
-    // Bound here rather than by QLocalServer::listen(name) so that the address is byte for byte the one
-    // RequestHandOver connects to.
-    const int fd = BindAbstract(name, true);
+    // Bound here rather than by QLocalServer::listen(name), so that a socket file left by a copy that
+    // ended is replaced while one a live copy answers at is not.
+    const int fd = ListenLocal(name);
     if (fd < 0)
         return;
     if (!m_server->listen(fd)) {
         ::close(fd);
         return;
     }
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0) {
+        m_path = name;
+        m_inode = st.st_ino;
+    }
     connect(m_server, &QLocalServer::newConnection, this, &HandOverServer::acceptPending);
+}
+
+HandOverServer::~HandOverServer() {
+    // The name goes with the window; a file another copy has put there since stays.
+    struct stat st {};
+    if (!m_path.empty() && ::lstat(m_path.c_str(), &st) == 0 && st.st_ino == m_inode)
+        ::unlink(m_path.c_str());
 }
 
 bool HandOverServer::IsListening() const {
@@ -79,8 +92,8 @@ bool HandOverServer::IsListening() const {
 void HandOverServer::acceptPending() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // Abstract names carry no permissions: only copies run by this user may move its window.
-        if (PeerUid(static_cast<int>(socket->socketDescriptor())) != ::getuid()) {
+        // Only copies run by this user may move its window (root can enter any folder).
+        if (PeerUid(static_cast<int>(socket->socketDescriptor())) != ::geteuid()) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -102,21 +115,21 @@ void HandOverServer::acceptPending() {
 }
 
 bool HandOverServed(const std::string& name) {
-    const int fd = ConnectAbstract(name);
+    const int fd = ConnectLocal(name);
     if (fd < 0)
         return false;
-    const bool ours = PeerUid(fd) == ::getuid();
+    const bool ours = PeerUid(fd) == ::geteuid();
     ::close(fd);
     return ours;
 }
 
 HandOverResult RequestHandOver(const std::string& name, std::chrono::milliseconds replyTimeout,
                                const std::string& token) {
-    const int fd = ConnectAbstract(name);
+    const int fd = ConnectLocal(name);
     if (fd < 0)
         return HandOverResult::NoRunningCopy;
-    // Someone else's socket squatting on the name is not our running copy.
-    if (PeerUid(fd) != ::getuid()) {
+    // Another user's socket in the place of the name is not our running copy.
+    if (PeerUid(fd) != ::geteuid()) {
         ::close(fd);
         return HandOverResult::NoRunningCopy;
     }

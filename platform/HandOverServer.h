@@ -6,15 +6,18 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 class QLocalServer;
 
 namespace tavrin::platform {
 
 // A running copy's main window can be found by its window class and title: while it exists it
-// serves a local socket named from both. A later copy connects and asks it to come forward.
+// serves a local socket named from both, in the user's runtime folder. A later copy connects and asks
+// it to come forward.
 
-// The session-scoped socket name for a window of `windowClass` titled `title`.
+// The session-scoped socket path for a window of `windowClass` titled `title` (empty without a
+// runtime folder).
 std::string HandOverName(std::string_view windowClass, std::string_view title);
 
 class HandOverServer final : public QObject {
@@ -24,6 +27,7 @@ public:
     // window no longer answers to the name (the asking copy then goes on starting).
     HandOverServer(const std::string& name, std::function<bool(const std::string& token)> bringForward,
                    QObject* parent);
+    ~HandOverServer() override;
 
     // False when the name is taken (another copy serves it) or sockets are unavailable.
     bool IsListening() const;
@@ -33,6 +37,8 @@ private:
 
     QLocalServer* m_server;
     std::function<bool(const std::string& token)> m_bringForward;
+    std::string m_path; // the socket file this server made, removed with it
+    ino_t m_inode = 0;
 };
 
 enum class HandOverResult {

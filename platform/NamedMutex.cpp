@@ -1,8 +1,9 @@
 #include "NamedMutex.h"
 
-#include "AbstractSocket.h"
-
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -22,16 +23,27 @@ NamedMutex::~NamedMutex() {
 NamedMutex::WaitResult NamedMutex::Wait(std::chrono::milliseconds timeout) {
     if (Owned())
         return WaitResult::Acquired;
+    if (m_name.empty())
+        return WaitResult::Failed;
+    const int fd =
+        ::open(m_name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return WaitResult::Failed;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        m_fd = BindAbstract(m_name, false);
-        if (m_fd >= 0)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = fd;
             return WaitResult::Acquired;
-        if (errno != EADDRINUSE)
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(fd);
             return WaitResult::Failed;
+        }
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        if (now >= deadline) {
+            ::close(fd);
             return WaitResult::TimedOut;
+        }
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(kPollInterval, deadline - now));
     }

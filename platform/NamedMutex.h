@@ -5,24 +5,25 @@
 
 namespace tavrin::platform {
 
-// A mutex shared between processes by name: an abstract-namespace Unix socket that the owner keeps
-// bound. The kernel drops the name when the owner ends for any reason, so a copy that dies while
-// holding it never blocks the next one (the "abandoned" case). No file is written.
+// A mutex shared between processes by name: a lock (flock) on the file of that name, which the
+// owner holds open. The kernel gives the lock up when the owner ends for any reason, so a copy that
+// dies while holding it never blocks the next one (the "abandoned" case). The file lives in a folder
+// only this user can enter (SessionScopedName), so no other user can hold it.
 class NamedMutex final {
 public:
     enum class WaitResult {
         Acquired, // this object now owns the mutex
         TimedOut, // another owner kept it for the whole wait
-        Failed    // the mutex cannot be used here (bad name, no sockets); callers go on without it
+        Failed    // the mutex cannot be used here (no name, no folder); callers go on without it
     };
 
-    // Opening takes nothing on this platform; the name is only used by Wait().
+    // Opening takes nothing on this platform; the name (a path) is only used by Wait().
     explicit NamedMutex(std::string name);
     ~NamedMutex();
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
-    // Blocks (no event processing) until the mutex is owned or `timeout` has passed, polling the name.
+    // Blocks (no event processing) until the mutex is owned or `timeout` has passed, polling the lock.
     WaitResult Wait(std::chrono::milliseconds timeout);
     // Gives up ownership; nothing happens when it is not owned.
     void Release();

@@ -80,6 +80,9 @@ class XSession(Session):
         self.display = None
 
     def __enter__(self):
+        # A runtime folder of this session's own: the start-up lock and the hand-over live there.
+        self.runtime = tempfile.mkdtemp(prefix="tavrin-run-")
+        self.env["XDG_RUNTIME_DIR"] = self.runtime
         try:
             # Other X servers on this machine may take a display number without a lock file, so
             # the one chosen can turn out to be another server's, whose window manager makes ours
@@ -93,7 +96,7 @@ class XSession(Session):
             raise AssertionError(f"openbox left display {self.display} at once, three times")
         except BaseException:
             # A failed start is no session: nothing ends what it started but this.
-            self._end_processes()
+            self.__exit__(None, None, None)
             raise
 
     def _start_display(self):
@@ -134,6 +137,7 @@ class XSession(Session):
 
     def __exit__(self, *exc):
         self._end_processes()
+        shutil.rmtree(self.runtime, ignore_errors=True)
         return False
 
     # --- X queries and input -------------------------------------------------------------------

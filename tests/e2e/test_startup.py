@@ -1,7 +1,7 @@
 """Start-up of the real program: splash for at least a second, then the main window; one copy at a time."""
+import fcntl
 import os
 import signal
-import socket
 import subprocess
 import sys
 import time
@@ -34,11 +34,19 @@ def splash_painted(shot, geometry):
     return pixel.strip() in ("srgb(255,0,0)", "red")
 
 
-def mutex_held(display):
-    """Whether some process holds the start-up lock of this display (it shows in /proc/net/unix)."""
-    name = f"@SingleInstanceProgramHMutex/{os.getuid()}/{display}"
-    with open("/proc/net/unix") as f:
-        return any(line.split()[-1] == name for line in f if len(line.split()) >= 8)
+def lock_path(session):
+    return os.path.join(session.runtime, f"SingleInstanceProgramHMutex@{session.display}")
+
+
+def mutex_held(session):
+    """Whether some process holds the start-up lock of this session (it shows in /proc/locks)."""
+    try:
+        st = os.stat(lock_path(session))
+    except FileNotFoundError:
+        return False
+    key = f"{os.major(st.st_dev):02x}:{os.minor(st.st_dev):02x}:{st.st_ino}"
+    with open("/proc/locks") as f:
+        return any(key in line.split() for line in f)
 
 
 class StartupTest(unittest.TestCase):
@@ -102,7 +110,7 @@ class StartupTest(unittest.TestCase):
         with XSession() as session, TempDir() as first_dir, TempDir() as second_dir:
             first = session.start_tavrin(first_dir)
             main = session.wait_window(TITLE, pid=first.pid)
-            wait_for(lambda: not mutex_held(session.display), what="the first copy to release the lock")
+            wait_for(lambda: not mutex_held(session), what="the first copy to release the lock")
 
             for minimise in (False, True):
                 with self.subTest(minimised=minimise):
@@ -115,8 +123,11 @@ class StartupTest(unittest.TestCase):
                         wait_for(lambda: session.is_minimised(main), timeout=10, what="minimised")
 
                     # As a launcher starts it: the start-up id travels to the running copy with the request.
-                    second = session.start_tavrin(second_dir,
-                                                  env={"DESKTOP_STARTUP_ID": "launcher-1-host-tavrin-0_TIME0"})
+                    # DISPLAY=unix:N names the same X server as :N.
+                    env = {"DESKTOP_STARTUP_ID": "launcher-1-host-tavrin-0_TIME0"}
+                    if minimise:
+                        env["DISPLAY"] = "unix" + session.display
+                    second = session.start_tavrin(second_dir, env=env)
                     mains_of_second = []
                     wait_for(lambda: (mains_of_second.extend(
                         w for w, t in windows_of(session, second.pid).items() if t == TITLE),
@@ -147,12 +158,12 @@ class StartupTest(unittest.TestCase):
     def test_copy_killed_while_holding_the_lock_does_not_delay_the_next(self):
         with XSession() as session, TempDir() as dir_a, TempDir() as dir_b:
             a = session.start_tavrin(dir_a)
-            wait_for(lambda: mutex_held(session.display), timeout=10, interval=0.01, what="the lock taken")
+            wait_for(lambda: mutex_held(session), timeout=10, interval=0.01, what="the lock taken")
             a.send_signal(signal.SIGKILL)
             a.wait(5)
             self.assertEqual(session.windows(name=TITLE), [])
             # The lock went with the process: nothing is left for the next copy to wait out.
-            self.assertFalse(mutex_held(session.display))
+            self.assertFalse(mutex_held(session))
 
             # A lock still held would make this copy give up after ten seconds, silently and with
             # no window; so its main window showing is the proof, however busy the machine is.
@@ -164,8 +175,8 @@ class StartupTest(unittest.TestCase):
     def test_lock_held_for_ten_seconds_ends_the_copy_silently(self):
         with XSession() as session, TempDir() as cwd:
             # Another holder that never lets go.
-            holder = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            holder.bind(f"\0SingleInstanceProgramHMutex/{os.getuid()}/{session.display}")
+            holder = os.open(lock_path(session), os.O_RDWR | os.O_CREAT, 0o600)
+            fcntl.flock(holder, fcntl.LOCK_EX)
             try:
                 started = time.monotonic()
                 proc = session.start_tavrin(cwd)
@@ -177,7 +188,7 @@ class StartupTest(unittest.TestCase):
                 self.assertEqual(mains, [])
                 self.assertEqual(os.listdir(cwd), [])
             finally:
-                holder.close()
+                os.close(holder)
 
     def test_no_display_is_said_plainly_and_ends_with_1(self):
         if not harness.TAVRIN_BIN:

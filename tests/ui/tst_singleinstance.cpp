@@ -1,5 +1,5 @@
-#include "AbstractSocket.h"
 #include "HandOverServer.h"
+#include "LocalSocket.h"
 #include "NamedMutex.h"
 #include "WindowActivation.h"
 
@@ -7,8 +7,17 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <grp.h>
+#include <optional>
+#include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -20,10 +29,80 @@ Q_DECLARE_METATYPE(tavrin::platform::HandOverResult)
 
 namespace {
 
-// Names of this process only, so parallel test runs never meet.
+namespace fs = std::filesystem;
+
+// A folder of this test run's own, so parallel runs never meet.
+const QTemporaryDir& Scratch() {
+    static const QTemporaryDir dir;
+    return dir;
+}
+
 std::string UniqueName(const char* what) {
     static int counter = 0;
-    return "tavrin-test/" + std::to_string(::getpid()) + "/" + what + "/" + std::to_string(++counter);
+    return (fs::path(Scratch().path().toStdString()) / (std::string(what) + std::to_string(++counter)))
+        .string();
+}
+
+// Sets an environment variable (or unsets it, for nullopt) for its lifetime.
+class EnvironmentValue final {
+public:
+    EnvironmentValue(const char* name, const std::optional<std::string>& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        if (value)
+            qputenv(name, QByteArray::fromStdString(*value));
+        else
+            qunsetenv(name);
+    }
+    ~EnvironmentValue() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// Runs `step` in a child process as the unprivileged user nobody while this process goes on
+// handling events; returns what the child wrote.
+std::string AsNobodyWhileServing(const std::function<std::string()>& step) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const passwd* nobody = ::getpwnam("nobody");
+        std::string text = "cannot drop privileges";
+        if (nobody && ::setgroups(0, nullptr) == 0 &&
+            ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) == 0 &&
+            ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) == 0)
+            text = step();
+        (void)!::write(out[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    std::string text;
+    for (;;) {
+        char buffer[256];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0 || errno != EAGAIN)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return text;
 }
 
 // Runs a blocking hand-over request on another thread while this one serves events.
@@ -93,24 +172,84 @@ private Q_SLOTS:
     }
 
     void unusableNameFailsWithoutWaiting() {
-        NamedMutex tooLong(std::string(200, 'x'));
-        QCOMPARE(tooLong.Wait(10s), NamedMutex::WaitResult::Failed);
+        NamedMutex none{std::string()}; // no runtime folder
+        QCOMPARE(none.Wait(10s), NamedMutex::WaitResult::Failed);
+        NamedMutex nowhere(UniqueName("missing") + "/mutex");
+        QCOMPARE(nowhere.Wait(10s), NamedMutex::WaitResult::Failed);
     }
 
-    void namesAreScopedByDisplay() {
-        const QByteArray saved = qgetenv("DISPLAY");
-        qputenv("DISPLAY", ":7");
-        const std::string seven = SessionScopedName("M");
-        qputenv("DISPLAY", ":7.1");
-        const std::string sevenScreen1 = SessionScopedName("M");
-        qputenv("DISPLAY", ":8");
-        const std::string eight = SessionScopedName("M");
-        qputenv("DISPLAY", saved);
-        QCOMPARE(seven, sevenScreen1);
-        QVERIFY(seven != eight);
-        QVERIFY(seven.rfind("M/", 0) == 0);
+    // One X server, one name, however DISPLAY spells it.
+    void displaySpellingsOfOneServerGiveOneName_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("key");
+        const std::pair<const char*, const char*> cases[] = {
+            {":0", ":0"},
+            {"unix:0", ":0"},
+            {":0.0", ":0"},
+            {"unix:0.1", ":0"},
+            {"unix/anything:0", ":0"},
+            {":00", ":0"},
+            {":1.0", ":1"},
+            {"Host.Example:10.0", "host.example:10"},
+            {"tcp/localhost:10", "localhost:10"},
+            {"/tmp/.X11-unix/X0", "%tmp%.X11-unix%X0"}, // a socket path names itself
+        };
+        for (const auto& [display, key] : cases)
+            QTest::newRow(display) << QString::fromLatin1(display) << QString::fromLatin1(key);
+    }
+
+    void displaySpellingsOfOneServerGiveOneName() {
+        QFETCH(QString, display);
+        QFETCH(QString, key);
+        QCOMPARE(QString::fromStdString(NormalisedDisplay(display.toStdString())), key);
+        const EnvironmentValue set("DISPLAY", display.toStdString());
+        const std::string name = SessionScopedName("M");
+        QCOMPARE(name, RuntimeFolder() + "/M@" + key.toStdString());
+    }
+
+    void namesDifferByWindowClassAndTitle() {
         QVERIFY(HandOverName("TForm1", "Tavrin") != HandOverName("TForm1", "Other"));
         QVERIFY(HandOverName("TForm1", "Tavrin") != HandOverName("TForm2", "Tavrin"));
+    }
+
+    // The runtime folder is one that no other user could have made or can enter.
+    void runtimeFolderIsOnlyEverThisUsersOwn() {
+        const fs::path base = UniqueName("runtime");
+        const fs::path runtime = base / "run", temp = base / "tmp";
+        fs::create_directories(runtime);
+        fs::create_directories(temp);
+        fs::permissions(runtime, fs::perms::owner_all);
+        fs::permissions(temp, fs::perms::all | fs::perms::sticky_bit); // like /tmp
+        const EnvironmentValue tmpdir("TMPDIR", temp.string());
+        const std::string own = (temp / ("tavrin-" + std::to_string(::geteuid()))).string();
+        {
+            const EnvironmentValue xdg("XDG_RUNTIME_DIR", runtime.string());
+            QCOMPARE(RuntimeFolder(), runtime.string());
+            fs::permissions(runtime, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+            QCOMPARE(RuntimeFolder(), own); // others may look in: passed over
+        }
+        {
+            const EnvironmentValue xdg("XDG_RUNTIME_DIR", std::nullopt);
+            QCOMPARE(RuntimeFolder(), own);
+            QCOMPARE(fs::status(own).permissions(), fs::perms::owner_all);
+            QCOMPARE(RuntimeFolder(), own); // found again, as every copy finds it
+            if (::geteuid() != 0)
+                QSKIP("needs root to make folders as another user");
+            // Another user took the names first: a folder of theirs, a link, a file. Each is passed over.
+            const passwd* nobody = ::getpwnam("nobody");
+            QVERIFY(nobody);
+            fs::remove(own);
+            fs::create_directory(own);
+            fs::permissions(own, fs::perms::owner_all);
+            QCOMPARE(::chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            fs::create_directory(base / "mine");
+            fs::permissions(base / "mine", fs::perms::owner_all);
+            fs::create_directory_symlink(base / "mine", own + ".1");
+            QCOMPARE(::lchown((own + ".1").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            std::ofstream(own + ".2") << "taken";
+            QCOMPARE(RuntimeFolder(), own + ".3");
+            QCOMPARE(fs::status(own + ".3").permissions(), fs::perms::owner_all);
+        }
     }
 
     void handOverReachesTheRunningCopy() {
@@ -170,8 +309,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("token");
         QTest::newRow("Wayland") << QByteArray("wl_TIME1") << QByteArray() << QStringLiteral("wl_TIME1");
         QTest::newRow("X11") << QByteArray() << QByteArray("x_TIME2") << QStringLiteral("x_TIME2");
-        QTest::newRow("both: the same launch") << QByteArray("wl_TIME3") << QByteArray("wl_TIME3")
-                                               << QStringLiteral("wl_TIME3");
+        QTest::newRow("both: the same launch")
+            << QByteArray("wl_TIME3") << QByteArray("wl_TIME3") << QStringLiteral("wl_TIME3");
         QTest::newRow("none") << QByteArray() << QByteArray() << QString();
         QTest::newRow("not a token") << QByteArray("a b") << QByteArray() << QString();
     }
@@ -203,6 +342,13 @@ private Q_SLOTS:
             QVERIFY(server.IsListening());
         }
         // Gone with its window: the name is free and nobody answers.
+        QVERIFY(!fs::exists(name));
+        QCOMPARE(RequestHandOver(name, 1s), HandOverResult::NoRunningCopy);
+        // A socket file left by a copy that was killed does not keep the name.
+        const int left = ListenLocal(name);
+        QVERIFY(left >= 0);
+        ::close(left);
+        QVERIFY(fs::is_socket(name));
         QCOMPARE(RequestHandOver(name, 1s), HandOverResult::NoRunningCopy);
         HandOverServer again(
             name, [](const std::string&) { return true; }, nullptr);
@@ -241,7 +387,7 @@ private Q_SLOTS:
         QFETCH(int, behaviour);
         QFETCH(HandOverResult, result);
         const std::string name = UniqueName("handover");
-        const int listener = BindAbstract(name, true);
+        const int listener = ListenLocal(name);
         QVERIFY(listener >= 0);
         std::atomic<bool> done{false};
         auto farEnd = std::async(std::launch::async, [&] {
@@ -276,7 +422,7 @@ private Q_SLOTS:
              {std::string("hello\n"), std::string(500, 'r'), std::string("raise \n"),
               std::string("raise a b\n"), std::string("raise \x01\n"),
               std::string("raise ") + std::string(256, 't') + "\n", std::string("raisetoken\n")}) {
-            const int fd = ConnectAbstract(name);
+            const int fd = ConnectLocal(name);
             QVERIFY(fd >= 0);
             QCOMPARE(::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL), static_cast<ssize_t>(junk.size()));
             // The server hangs up without acting.
@@ -292,6 +438,52 @@ private Q_SLOTS:
             ::close(fd);
         }
         QCOMPARE(requests, 0);
+    }
+
+    // Only a copy of this user's counts, at either end of a connection (root can enter any folder,
+    // so these ends are root and nobody).
+    void anotherUsersEndIsNotACopy() {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the other end as another user");
+        const fs::path shared = UniqueName("shared");
+        fs::permissions(Scratch().path().toStdString(), fs::perms::others_exec, fs::perm_options::add);
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms::all);
+
+        const std::string name = (shared / "server").string();
+        int requests = 0;
+        HandOverServer server(
+            name, [&](const std::string&) { return ++requests, true; }, nullptr);
+        QVERIFY(server.IsListening());
+        ::chmod(name.c_str(), 0777);
+        const std::string answer = AsNobodyWhileServing([&] {
+            const int fd = ConnectLocal(name);
+            if (fd < 0 || ::send(fd, "raise\n", 6, MSG_NOSIGNAL) != 6)
+                return std::string("no connection");
+            char reply[16];
+            const ssize_t n = ::recv(fd, reply, sizeof reply, 0);
+            return n <= 0 ? std::string("hung up") : std::string(reply, static_cast<size_t>(n));
+        });
+        QCOMPARE(QString::fromStdString(answer), QStringLiteral("hung up"));
+        QCOMPARE(requests, 0);
+
+        // A listener of nobody's in the place of the name is no copy of this user's.
+        const std::string theirs = (shared / "theirs").string();
+        auto farEnd = std::async(std::launch::async, [&] {
+            return AsNobodyWhileServing([&] {
+                const int listener = ListenLocal(theirs);
+                pollfd p{listener, POLLIN, 0};
+                if (listener < 0 || ::poll(&p, 1, 10000) != 1)
+                    return std::string("no request");
+                const int fd = ::accept(listener, nullptr, nullptr);
+                (void)!::send(fd, "done\n", 5, MSG_NOSIGNAL);
+                return std::string("answered");
+            });
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(theirs), 10000);
+        QCOMPARE(RequestHandOver(theirs, 5s), HandOverResult::NoRunningCopy);
+        ::close(ConnectLocal(theirs)); // lets the far end finish if the request never came
+        farEnd.get();
     }
 };
 

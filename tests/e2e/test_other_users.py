@@ -1,0 +1,148 @@
+"""Another user of the machine can neither hold up start-up nor split the one-copy rule, and a table the
+program could not read is never written over. The program runs here as the unprivileged user nobody;
+the test itself, as root, plays the other user."""
+import os
+import pwd
+import socket
+import stat
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import TempDir, XSession, wait_for  # noqa: E402
+
+TITLE = "Tavrin"
+SCALE = 96 / 120  # the session's screen runs at 96 dpi; layouts are given at 120
+
+
+def at(x, y):
+    return int(x * SCALE), int(y * SCALE)
+
+
+class OtherUsersTest(unittest.TestCase):
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run the program as another user")
+        if not harness.TAVRIN_BIN:
+            self.skipTest("TAVRIN_BIN is not set")
+        self.nobody = pwd.getpwnam("nobody")
+
+    def folder_of_nobody(self, path, mode=0o700):
+        os.makedirs(path, exist_ok=True)
+        os.chown(path, self.nobody.pw_uid, self.nobody.pw_gid)
+        os.chmod(path, mode)
+        return path
+
+    def start_as_nobody(self, session, cwd, env):
+        drop = ["setpriv", f"--reuid={self.nobody.pw_uid}", f"--regid={self.nobody.pw_gid}", "--clear-groups"]
+        return session.start(drop + [harness.TAVRIN_BIN], cwd=cwd, env=env)
+
+    def new_window(self, session, pid, known, timeout=20):
+        """A window titled Tavrin of the process that is not among `known`."""
+        return wait_for(lambda: next((w for w in session.windows(TITLE, pid=pid) if w not in known), None),
+                        timeout=timeout, what="a new window titled Tavrin")
+
+    def test_another_user_can_neither_hold_up_nor_split_start_up(self):
+        for place in ("XDG_RUNTIME_DIR", "TMPDIR"):
+            with self.subTest(runtime_folder_from=place), XSession() as session, TempDir() as base:
+                os.chmod(base, 0o755)
+                env = {"HOME": self.folder_of_nobody(os.path.join(base, "home"))}
+                if place == "XDG_RUNTIME_DIR":
+                    folder = env["XDG_RUNTIME_DIR"] = self.folder_of_nobody(os.path.join(base, "run"))
+                else:
+                    # No runtime folder: the first name in the temporary folder is another user's already.
+                    env["XDG_RUNTIME_DIR"] = ""
+                    temp = env["TMPDIR"] = os.path.join(base, "tmp")
+                    os.mkdir(temp)
+                    os.chmod(temp, 0o1777)
+                    os.mkdir(os.path.join(temp, f"tavrin-{self.nobody.pw_uid}"), 0o700)
+                    folder = os.path.join(temp, f"tavrin-{self.nobody.pw_uid}.1")
+                # Names open to every user: the ones the lock and the hand-over were once bound to.
+                squatters = []
+                for name in ("SingleInstanceProgramHMutex", "TForm1:Tavrin"):
+                    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                    s.bind(f"\0{name}/{self.nobody.pw_uid}/{session.display}")
+                    s.listen(8)
+                    squatters.append(s)
+                try:
+                    first = self.start_as_nobody(session, self.folder_of_nobody(os.path.join(base, "a")), env)
+                    main = session.wait_window(TITLE, pid=first.pid, timeout=30)
+
+                    cover = session.start(["xmessage", "-geometry", "900x700+0+0", "cover"], stderr=subprocess.DEVNULL)
+                    wait_for(lambda: session.active_window() not in (None, main), timeout=10,
+                             what="another window in front")
+                    # The second copy spells the display another way.
+                    second_dir = self.folder_of_nobody(os.path.join(base, "b"))
+                    second = self.start_as_nobody(session, second_dir, dict(env, DISPLAY="unix" + session.display))
+                    self.assertEqual(second.wait(30), 0)
+                    wait_for(lambda: session.active_window() == main, timeout=10, what="the first copy in front")
+                    self.assertEqual(os.listdir(second_dir), [])
+                    self.assertIsNone(first.poll())
+                    cover.terminate()
+
+                    # Root can enter the folder, so it shows the socket's own check: a request from
+                    # another user is hung up on without an answer.
+                    path = os.path.join(folder, f"TForm1:Tavrin@{session.display}")
+                    self.assertTrue(stat.S_ISSOCK(os.lstat(path).st_mode))
+                    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+                        s.settimeout(10)
+                        s.connect(path)
+                        try:
+                            s.sendall(b"raise\n")
+                            reply = s.recv(16)
+                        except (BrokenPipeError, ConnectionResetError):
+                            reply = b""
+                    self.assertEqual(reply, b"")
+                finally:
+                    for s in squatters:
+                        s.close()
+
+    def test_ok_keeps_a_table_that_could_not_be_read(self):
+        with XSession() as session, TempDir() as base:
+            os.chmod(base, 0o755)
+            folder = self.folder_of_nobody(os.path.join(base, "work"), 0o755)
+            env = {"HOME": folder, "XDG_RUNTIME_DIR": self.folder_of_nobody(os.path.join(base, "run"))}
+            # The user may write the file but not read it.
+            unit_file = os.path.join(folder, "Unit.Txt")
+            with open(unit_file, "wb") as f:
+                f.write("長度,公尺(m),1,0,9.99999E99,0\r\n".encode("cp950"))
+            os.chown(unit_file, self.nobody.pw_uid, self.nobody.pw_gid)
+            os.chmod(unit_file, 0o200)
+            st = os.stat(unit_file)
+            before = (harness.read_bytes(unit_file), st.st_ino, st.st_mode, st.st_uid, st.st_mtime_ns)
+
+            proc = self.start_as_nobody(session, folder, env)
+            # "File access denied." comes before the main window.
+            box = session.wait_window(TITLE, pid=proc.pid, timeout=30)
+            session.xdotool("windowactivate", "--sync", box)
+            session.key("Return")
+            wait_for(lambda: box not in session.windows(TITLE, pid=proc.pid), what="the error box to close")
+            main = session.wait_window(TITLE, pid=proc.pid)
+            wait_for(lambda: session.active_window() == main, what="the main window to be active")
+
+            session.click(main, *at(50, 16))  # 設定; the grid takes the focus
+            # Delete asks about the current unit once settings mode is on.
+            def confirmation():
+                session.key("Delete")
+                try:
+                    return self.new_window(session, proc.pid, {main}, timeout=2)
+                except AssertionError:
+                    return None
+            question = wait_for(confirmation, timeout=30, what="the question to remove a unit")
+            session.key("Return")  # Yes
+            wait_for(lambda: question not in session.windows(TITLE, pid=proc.pid), what="the question to close")
+
+            session.click(main, *at(528 + 54, 8 + 16))  # 確 定
+            refusal = self.new_window(session, proc.pid, {main})
+            session.screenshot("ok-refused-unread-table")
+            st = os.stat(unit_file)
+            self.assertEqual((harness.read_bytes(unit_file), st.st_ino, st.st_mode, st.st_uid, st.st_mtime_ns), before)
+            session.key("Return")
+            wait_for(lambda: refusal not in session.windows(TITLE, pid=proc.pid), what="the error box to close")
+            self.assertIsNone(proc.poll())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
