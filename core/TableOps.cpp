@@ -235,10 +235,12 @@ ListEdit RenameQuantity(LineList& table, std::string_view quantity, std::string_
             table.Replace(i, prefix + std::string(AfterQuantity(line)));
     }
     edit = Listed(table, selected);
-    // A renamed leading run of the empty quantity becomes listed and shifts the entries.
+    // A renamed leading run of the empty quantity becomes listed and shifts the entries. (A quantity
+    // without lines renames nothing and keeps the selection.)
     if (edit.selected >= edit.quantities.size() || edit.quantities[edit.selected] != name) {
         const auto found = std::find(edit.quantities.begin(), edit.quantities.end(), name);
-        edit.selected = static_cast<std::size_t>(found - edit.quantities.begin());
+        if (found != edit.quantities.end())
+            edit.selected = static_cast<std::size_t>(found - edit.quantities.begin());
     }
     return edit;
 }

@@ -232,6 +232,14 @@ TEST(ListEdits, RenamingALeadingEmptyRunSelectsItsNewEntry) {
     EXPECT_EQ(renamed.selected, 0u);
 }
 
+TEST(ListEdits, RenamingAQuantityWithoutLinesSelectsAnEntryThatExists) {
+    LineList table = Table({"A,a,1,0,9,0", "B,b,1,0,9,0"});
+    ListEdit renamed = RenameQuantity(table, "Z", "N", 1);
+    EXPECT_EQ(table.Text(), Table({"A,a,1,0,9,0", "B,b,1,0,9,0"}).Text());
+    EXPECT_EQ(renamed.quantities, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(renamed.selected, 1u);
+}
+
 TEST(ListEdits, AnEmptyTableTakesANewQuantityAndTheDefaults) {
     LineList table;
     ListEdit inserted = InsertQuantity(table, "N", std::nullopt, kNew);
