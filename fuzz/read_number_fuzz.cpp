@@ -2,9 +2,11 @@
 // text that reads again.
 #include "tavrin_core.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,7 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             (void)tavrin::ReadNumber(written);
         } catch (const tavrin::NumberTextError&) {
-            std::abort();
+            // Rounded to `precision` digits, a value next to the largest extended one can lie beyond
+            // it ("1.18973150E4932"), and such a text is an overflow by the rules; nothing else may fail.
+            const long double largest = std::copysign(std::numeric_limits<long double>::max(), value);
+            if (written != tavrin::NumberText(largest, precision))
+                std::abort();
         }
     }
     try {
