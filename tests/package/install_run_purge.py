@@ -33,11 +33,15 @@ def installed(package):
 
 
 def packages_an_install_adds(deb):
-    """The packages `apt-get install` of the .deb would add, from apt's own dry run."""
+    """The packages `apt-get install` of the .deb would add, from apt's own dry run.
+
+    Upgrades ("Inst name [old] (new ...)") are left out: they were on the machine before.
+    """
     r = run(["apt-get", "-s", "install", deb], env=APT_ENV)
     if r.returncode != 0:
         raise AssertionError(f"apt-get cannot install {deb}:\n{r.stdout}{r.stderr}")
-    return [line.split()[1] for line in r.stdout.splitlines() if line.startswith("Inst ")]
+    return [words[1] for words in map(str.split, r.stdout.splitlines())
+            if len(words) > 2 and words[0] == "Inst" and not words[2].startswith("[")]
 
 
 def owned_by_another_package(path):
