@@ -1,4 +1,4 @@
-#include "OpenDisplay.h"
+#include "app/OpenDisplay.h"
 
 #include <QApplication>
 

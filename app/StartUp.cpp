@@ -1,10 +1,10 @@
-#include "StartUp.h"
+#include "app/StartUp.h"
 
-#include "HandOverServer.h"
-#include "LocalSocket.h"
-#include "Looks.h"
-#include "NamedMutex.h"
-#include "WindowActivation.h"
+#include "platform/HandOverServer.h"
+#include "platform/LocalSocket.h"
+#include "platform/NamedMutex.h"
+#include "platform/WindowActivation.h"
+#include "ui/Looks.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,10 +1,10 @@
 // The key-release step of an entry field on the 16-unit page "體積": the key event goes in, the
 // table rows are split again, the typed text is checked and the 15 other fields are written.
-#include "ConversionPage.h"
-#include "EntryField.h"
-#include "Looks.h"
-#include "PageControl.h"
-#include "TranUnit.h"
+#include "ui/ConversionPage.h"
+#include "ui/EntryField.h"
+#include "ui/Looks.h"
+#include "ui/PageControl.h"
+#include "ui/TranUnit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "Conversion.h"
+#include "core/Conversion.h"
 
-#include "Errors.h"
-#include "ExtendedPrecision.h"
-#include "NumberText.h"
+#include "core/Errors.h"
+#include "core/ExtendedPrecision.h"
+#include "core/NumberText.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "DefaultTable.h"
+#include "core/DefaultTable.h"
 
 namespace tavrin {
 

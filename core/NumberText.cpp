@@ -1,7 +1,7 @@
-#include "NumberText.h"
+#include "core/NumberText.h"
 
-#include "Errors.h"
-#include "ExtendedPrecision.h"
+#include "core/Errors.h"
+#include "core/ExtendedPrecision.h"
 
 #include <algorithm>
 #include <cmath>

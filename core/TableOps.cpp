@@ -1,6 +1,6 @@
-#include "TableOps.h"
+#include "core/TableOps.h"
 
-#include "UnitTable.h"
+#include "core/UnitTable.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Conversion.h"
-#include "LineList.h"
+#include "core/Conversion.h"
+#include "core/LineList.h"
 
 #include <cstddef>
 #include <optional>

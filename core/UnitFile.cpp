@@ -1,7 +1,7 @@
-#include "UnitFile.h"
+#include "core/UnitFile.h"
 
-#include "FileReplace.h"
-#include "TextFile.h"
+#include "core/FileReplace.h"
+#include "core/TextFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "UnitTable.h"
+#include "core/UnitTable.h"
 
 #include <algorithm>
 #include <unordered_map>

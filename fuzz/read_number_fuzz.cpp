@@ -1,6 +1,6 @@
 // Any text either reads or raises the number-text error, and whatever reads is written back as
 // text that reads again.
-#include "tavrin_core.h"
+#include "core/tavrin_core.h"
 
 #include <cmath>
 #include <cstddef>

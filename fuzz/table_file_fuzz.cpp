@@ -1,6 +1,6 @@
 // Any file loads, its views build, and saving what was loaded then loading it again gives the
 // same table.
-#include "tavrin_core.h"
+#include "core/tavrin_core.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // operation leaves the table as it was, and after every edit the table, its list and its grid agree
 // with what the operation reported. Conversions raise only the documented errors, and a converted
 // value's text reads again.
-#include "TableOps.h"
-#include "tavrin_core.h"
+#include "core/TableOps.h"
+#include "core/tavrin_core.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,4 +1,4 @@
-#include "Big5.h"
+#include "platform/Big5.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "Calculator.h"
+#include "platform/Calculator.h"
 
-#include "WindowActivation.h"
+#include "platform/WindowActivation.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 #ifdef TAVRIN_HAVE_XCB
-#include "x11/X11Windows.h"
+#include "platform/x11/X11Windows.h"
 #endif
 
 namespace tavrin::platform {

@@ -1,4 +1,4 @@
-#include "DecimalSymbol.h"
+#include "platform/DecimalSymbol.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "HandOverServer.h"
+#include "platform/HandOverServer.h"
 
-#include "LocalSocket.h"
-#include "WindowActivation.h"
+#include "platform/LocalSocket.h"
+#include "platform/WindowActivation.h"
 
 #include <QByteArray>
 #include <QLocalServer>

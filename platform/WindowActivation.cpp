@@ -1,4 +1,4 @@
-#include "WindowActivation.h"
+#include "platform/WindowActivation.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #ifdef TAVRIN_HAVE_WAYLAND
-#include "wayland/WaylandActivation.h"
+#include "platform/wayland/WaylandActivation.h"
 
 #include <qpa/qplatformnativeinterface.h>
 #endif

@@ -1,10 +1,10 @@
-#include "WindowFrame.h"
+#include "platform/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QWindow>
 
 #ifdef TAVRIN_HAVE_XCB
-#include "x11/X11Windows.h"
+#include "platform/x11/X11Windows.h"
 #endif
 
 namespace tavrin::platform {

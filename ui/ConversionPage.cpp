@@ -1,8 +1,8 @@
-#include "ConversionPage.h"
+#include "ui/ConversionPage.h"
 
-#include "Big5.h"
-#include "Colours.h"
-#include "Looks.h"
+#include "platform/Big5.h"
+#include "ui/Colours.h"
+#include "ui/Looks.h"
 
 #include <QLabel>
 

@@ -1,9 +1,9 @@
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
-#include "Big5.h"
-#include "Errors.h"
-#include "Looks.h"
-#include "WrapLabel.h"
+#include "core/Errors.h"
+#include "platform/Big5.h"
+#include "ui/Looks.h"
+#include "ui/WrapLabel.h"
 
 #include <QApplication>
 #include <QDialog>

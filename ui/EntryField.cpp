@@ -1,4 +1,4 @@
-#include "EntryField.h"
+#include "ui/EntryField.h"
 
 #include <QClipboard>
 #include <QDropEvent>

@@ -1,8 +1,8 @@
-#include "HelpForm.h"
+#include "ui/HelpForm.h"
 
-#include "Colours.h"
-#include "Dialogs.h"
-#include "Looks.h"
+#include "ui/Colours.h"
+#include "ui/Dialogs.h"
+#include "ui/Looks.h"
 
 #include <QEvent>
 #include <QFrame>

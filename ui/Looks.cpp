@@ -1,6 +1,6 @@
-#include "Looks.h"
+#include "ui/Looks.h"
 
-#include "WindowFrame.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QFontDatabase>

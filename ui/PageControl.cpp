@@ -1,8 +1,8 @@
-#include "PageControl.h"
+#include "ui/PageControl.h"
 
-#include "ConversionPage.h"
-#include "Looks.h"
-#include "TabButton.h"
+#include "ui/ConversionPage.h"
+#include "ui/Looks.h"
+#include "ui/TabButton.h"
 
 #include <algorithm>
 #include <utility>

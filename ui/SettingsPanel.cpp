@@ -1,17 +1,17 @@
-#include "SettingsPanel.h"
+#include "ui/SettingsPanel.h"
 
-#include "Colours.h"
-#include "Dialogs.h"
-#include "Looks.h"
-#include "Messages.h"
-#include "TranUnit.h"
-#include "UnitData.h"
-#include "UnitGrid.h"
+#include "ui/Colours.h"
+#include "ui/Dialogs.h"
+#include "ui/Looks.h"
+#include "ui/Messages.h"
+#include "ui/TranUnit.h"
+#include "ui/UnitData.h"
+#include "ui/UnitGrid.h"
 
-#include "Big5.h"
-#include "Errors.h"
-#include "UnitFile.h"
-#include "UnitTable.h"
+#include "core/Errors.h"
+#include "core/UnitFile.h"
+#include "core/UnitTable.h"
+#include "platform/Big5.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Conversion.h"
-#include "TableOps.h"
+#include "core/Conversion.h"
+#include "core/TableOps.h"
 
 #include <QString>
 #include <QWidget>

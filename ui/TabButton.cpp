@@ -1,6 +1,6 @@
-#include "TabButton.h"
+#include "ui/TabButton.h"
 
-#include "Looks.h"
+#include "ui/Looks.h"
 
 #include <QStyleOptionTab>
 #include <QStylePainter>

@@ -1,14 +1,14 @@
-#include "UnitData.h"
+#include "ui/UnitData.h"
 
-#include "Beep.h"
-#include "Big5.h"
-#include "Colours.h"
-#include "DecimalSymbol.h"
-#include "Dialogs.h"
-#include "EntryField.h"
-#include "Looks.h"
-#include "Messages.h"
-#include "tavrin_core.h"
+#include "core/tavrin_core.h"
+#include "platform/Beep.h"
+#include "platform/Big5.h"
+#include "platform/DecimalSymbol.h"
+#include "ui/Colours.h"
+#include "ui/Dialogs.h"
+#include "ui/EntryField.h"
+#include "ui/Looks.h"
+#include "ui/Messages.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

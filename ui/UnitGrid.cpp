@@ -1,6 +1,6 @@
-#include "UnitGrid.h"
+#include "ui/UnitGrid.h"
 
-#include "Big5.h"
+#include "platform/Big5.h"
 
 #include <QAbstractTableModel>
 

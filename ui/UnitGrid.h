@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Conversion.h"
-#include "LineList.h"
-#include "UnitTable.h"
+#include "core/Conversion.h"
+#include "core/LineList.h"
+#include "core/UnitTable.h"
 
 #include <QTableView>
 

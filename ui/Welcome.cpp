@@ -1,7 +1,7 @@
-#include "Welcome.h"
+#include "ui/Welcome.h"
 
-#include "Colours.h"
-#include "Looks.h"
+#include "ui/Colours.h"
+#include "ui/Looks.h"
 
 #include <QGuiApplication>
 #include <QImageReader>

@@ -1,7 +1,7 @@
-#include "FileReplace.h"
+#include "core/FileReplace.h"
 
-#include "Errors.h"
-#include "WinFile.h"
+#include "core/Errors.h"
+#include "core/win/WinFile.h"
 
 #include <aclapi.h>
 

@@ -1,8 +1,8 @@
-#include "UnitFile.h"
+#include "core/UnitFile.h"
 
-#include "FileReplace.h"
-#include "TextFile.h"
-#include "WinFile.h"
+#include "core/FileReplace.h"
+#include "core/TextFile.h"
+#include "core/win/WinFile.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "WaylandActivation.h"
+#include "platform/wayland/WaylandActivation.h"
 
 #include "xdg-activation-v1-client-protocol.h"
 

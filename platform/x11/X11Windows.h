@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Calculator.h"
-#include "WindowFrame.h"
+#include "platform/Calculator.h"
+#include "platform/WindowFrame.h"
 
 #include <chrono>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "Big5Text.h"
-#include "tavrin_core.h"
+#include "core/Big5Text.h"
+#include "core/tavrin_core.h"
 
 #include <gtest/gtest.h>
 

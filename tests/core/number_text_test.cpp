@@ -1,4 +1,4 @@
-#include "tavrin_core.h"
+#include "core/tavrin_core.h"
 
 #include <gtest/gtest.h>
 

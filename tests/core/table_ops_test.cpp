@@ -1,7 +1,7 @@
-#include "Big5Text.h"
-#include "DefaultTable.h"
-#include "TableOps.h"
-#include "UnitTable.h"
+#include "core/Big5Text.h"
+#include "core/DefaultTable.h"
+#include "core/TableOps.h"
+#include "core/UnitTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "FileReplace.h"
 #include "FileTestHelpers.h"
-#include "tavrin_core.h"
+#include "core/FileReplace.h"
+#include "core/tavrin_core.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Presses the calculator launcher once on the current display and prints the outcome, so the
 // end-to-end test can watch the launcher without driving a whole main window.
-#include "Calculator.h"
+#include "platform/Calculator.h"
 
 #include <QGuiApplication>
 

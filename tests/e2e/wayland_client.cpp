@@ -3,7 +3,7 @@
 // "token" (a line on standard input)
 // asks the compositor for an activation token tied to the last key it received, as a launcher does,
 // and prints it as "token <text>" ("token" alone when the compositor gave none).
-#include "WindowActivation.h"
+#include "platform/WindowActivation.h"
 
 #include <QApplication>
 #include <QKeyEvent>

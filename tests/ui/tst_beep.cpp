@@ -1,8 +1,8 @@
-#include "Beep.h"
-#include "EntryField.h"
-#include "Looks.h"
 #include "TestSupport.h"
-#include "TranUnit.h"
+#include "platform/Beep.h"
+#include "ui/EntryField.h"
+#include "ui/Looks.h"
+#include "ui/TranUnit.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,5 +1,5 @@
 // The UI's Big5 boundary: table bytes shown as text, typed text turned back into bytes.
-#include "Big5.h"
+#include "platform/Big5.h"
 
 #include <QTest>
 

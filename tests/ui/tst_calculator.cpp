@@ -1,4 +1,4 @@
-#include "Calculator.h"
+#include "platform/Calculator.h"
 
 #include <QFile>
 #include <QGuiApplication>

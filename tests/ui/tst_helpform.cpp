@@ -1,5 +1,5 @@
-#include "HelpForm.h"
-#include "Looks.h"
+#include "ui/HelpForm.h"
+#include "ui/Looks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,16 +1,16 @@
-#include "ConversionPage.h"
-#include "EntryField.h"
-#include "PageControl.h"
-#include "SettingsPanel.h"
 #include "TestSupport.h"
-#include "TranUnit.h"
-#include "UnitData.h"
-#include "UnitGrid.h"
-#include "tavrin_core.h"
+#include "core/tavrin_core.h"
+#include "ui/ConversionPage.h"
+#include "ui/EntryField.h"
+#include "ui/PageControl.h"
+#include "ui/SettingsPanel.h"
+#include "ui/TranUnit.h"
+#include "ui/UnitData.h"
+#include "ui/UnitGrid.h"
 
-#include "Big5.h"
-#include "Calculator.h"
-#include "Looks.h"
+#include "platform/Big5.h"
+#include "platform/Calculator.h"
+#include "ui/Looks.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "HandOverServer.h"
-#include "LocalSocket.h"
-#include "NamedMutex.h"
-#include "WindowActivation.h"
+#include "platform/HandOverServer.h"
+#include "platform/LocalSocket.h"
+#include "platform/NamedMutex.h"
+#include "platform/WindowActivation.h"
 
 #include <QtTest>
 

@@ -1,16 +1,16 @@
-#include "ConversionPage.h"
-#include "EntryField.h"
-#include "PageControl.h"
-#include "SettingsPanel.h"
 #include "TestSupport.h"
-#include "TranUnit.h"
-#include "WrapLabel.h"
-#include "tavrin_core.h"
+#include "core/tavrin_core.h"
+#include "ui/ConversionPage.h"
+#include "ui/EntryField.h"
+#include "ui/PageControl.h"
+#include "ui/SettingsPanel.h"
+#include "ui/TranUnit.h"
+#include "ui/WrapLabel.h"
 
-#include "Big5.h"
-#include "Calculator.h"
-#include "Dialogs.h"
-#include "Looks.h"
+#include "platform/Big5.h"
+#include "platform/Calculator.h"
+#include "ui/Dialogs.h"
+#include "ui/Looks.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

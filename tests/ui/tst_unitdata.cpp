@@ -1,6 +1,6 @@
-#include "EntryField.h"
 #include "TestSupport.h"
-#include "UnitData.h"
+#include "ui/EntryField.h"
+#include "ui/UnitData.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "Big5.h"
-#include "Looks.h"
-#include "Welcome.h"
+#include "platform/Big5.h"
+#include "ui/Looks.h"
+#include "ui/Welcome.h"
 
 #include <QApplication>
 #include <QImage>

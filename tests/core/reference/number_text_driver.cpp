@@ -1,7 +1,7 @@
 // Reads requests on standard input and answers each on one line, for the reference check:
 //   N <precision> <significand hex> <sign+exponent hex>   ->  NumberText of that extended value
 //   R <text>                                              ->  ReadNumber's bits, or ERR
-#include "tavrin_core.h"
+#include "core/tavrin_core.h"
 
 #include <cstdint>
 #include <cstdio>

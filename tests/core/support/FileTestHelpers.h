@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading, writing and listing files in the file tests of either system.
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "Beep.h"
-#include "Big5.h"
-#include "Dialogs.h"
+#include "platform/Beep.h"
+#include "platform/Big5.h"
+#include "ui/Dialogs.h"
 
 #include <QFile>
 #include <QTest>

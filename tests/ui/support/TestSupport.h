@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Beep.h"
+#include "platform/Beep.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,0 +1,180 @@
+#include "rules/ConversionPages.h"
+
+#include "core/Conversion.h"
+#include "core/NumberText.h"
+#include "core/UnitTable.h"
+#include "rules/Ports.h"
+#include "rules/TableDocument.h"
+#include "rules/TextCodec.h"
+
+#include <algorithm>
+
+namespace tavrin::rules {
+
+namespace {
+
+// PageChangeEnabled comes back on however a step ends.
+class EnableOnExit final {
+public:
+    explicit EnableOnExit(bool& flag) : m_flag(flag) {}
+    ~EnableOnExit() { m_flag = true; }
+    EnableOnExit(const EnableOnExit&) = delete;
+    EnableOnExit& operator=(const EnableOnExit&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+ConversionPages::ConversionPages(const TableDocument& table, const TextCodec& codec, ConversionView& view,
+                                 Dialogs& dialogs)
+    : m_table(table), m_codec(codec), m_view(view), m_dialogs(dialogs) {}
+
+std::optional<std::size_t> ConversionPages::Active() const {
+    const std::optional<std::size_t> active = m_view.ActivePage();
+    if (!active || *active >= m_pages.size())
+        return std::nullopt;
+    return active;
+}
+
+FieldMemory* ConversionPages::FieldAt(int n) {
+    return n >= 1 && n <= kPairs ? &m_fields[static_cast<std::size_t>(n - 1)] : nullptr;
+}
+
+bool ConversionPages::OnActivePage(int n) const {
+    return n >= 1 && n <= m_placedCount && m_placedPage && m_placedPage == m_view.ActivePage();
+}
+
+void ConversionPages::ListToPage() {
+    m_pageChangeEnabled = false;
+    const EnableOnExit enable(m_pageChangeEnabled);
+    m_view.ClearPages();
+    m_pages.clear();
+    m_placedPage.reset();
+    m_placedCount = 0;
+    const LineList& table = m_table.Working();
+    for (const std::string& quantity : MemoToList(table)) {
+        const std::vector<UnitRow> rows = MemoToGrid(table, quantity);
+        m_pages.push_back({quantity, rows.size(), 1, {}});
+        m_view.AddPage(quantity, rows.size());
+        if (!rows.empty())
+            m_pages.back().hint = InitialEntry(rows[0][1], rows[0][2], m_decimal);
+    }
+}
+
+void ConversionPages::PageControl1Change(Requester requester) {
+    if (!m_pageChangeEnabled)
+        return;
+    m_pageChangeEnabled = false;
+    const EnableOnExit enable(m_pageChangeEnabled);
+
+    const std::optional<std::size_t> active = Active();
+    if (!active)
+        return;
+    const std::vector<UnitRow> rows = MemoToGrid(m_table.Working(), m_pages[*active].quantity);
+    const int units = static_cast<int>(std::min(rows.size(), static_cast<std::size_t>(kPairs)));
+    // A remembered unit beyond the page's places cannot be shown; fall back to the first.
+    const int tag = m_pages[*active].tag;
+    const int remembered = tag >= 1 && tag <= units ? tag : 1;
+    m_placedPage = active;
+    m_placedCount = 0;
+    for (int i = 1; i <= units; ++i) {
+        // What another page left in a field is another quantity's value; should the remembered entry
+        // be refused below, the fields stand empty rather than show it.
+        m_view.PlacePair(i, rows[static_cast<std::size_t>(i - 1)][0], i != remembered);
+        m_placedCount = i;
+    }
+    if (units == 0)
+        return;
+
+    m_view.SetText(remembered, m_pages[*active].hint);
+    if (requester == Requester::Program)
+        EditEnter(remembered);
+    else
+        m_view.Focus(remembered);
+    KeyRelease(remembered);
+}
+
+void ConversionPages::RebuildPages() {
+    m_pageChangeEnabled = true;
+    ListToPage();
+    if (m_pages.empty())
+        return;
+    m_view.SetActivePage(0);
+    PageControl1Change(Requester::Program);
+}
+
+void ConversionPages::UserChangedPage() {
+    try {
+        PageControl1Change(Requester::User);
+    } catch (const std::exception& error) {
+        m_dialogs.ErrorBox(ErrorText(error, m_codec));
+    }
+}
+
+void ConversionPages::EditEnter(int n) {
+    FieldMemory* field = FieldAt(n);
+    if (!field)
+        return;
+    field->hint = m_view.Text(n);
+    field->tag = m_view.Caret(n);
+    m_view.ShowEntered(n, true);
+}
+
+void ConversionPages::EditKeyDown(int n) {
+    if (FieldMemory* field = FieldAt(n))
+        field->tag = m_view.Caret(n);
+}
+
+void ConversionPages::EditKeyUp(int n) {
+    try {
+        KeyRelease(n);
+    } catch (const std::exception& error) {
+        m_dialogs.ErrorBox(ErrorText(error, m_codec));
+    }
+}
+
+void ConversionPages::EditEnd(int n) {
+    if (!FieldAt(n))
+        return;
+    m_view.ShowEntered(n, false);
+    if (const std::optional<std::size_t> active = Active()) {
+        m_pages[*active].tag = n;
+        m_pages[*active].hint = m_view.Text(n);
+    }
+}
+
+void ConversionPages::KeyRelease(int n) {
+    FieldMemory* field = FieldAt(n);
+    if (!field)
+        return;
+    if (IsBlankText(m_view.Text(n))) {
+        for (int i = 1; i <= kPairs && OnActivePage(i); ++i)
+            m_view.SetText(i, {});
+        m_view.SetText(n, {});
+        field->hint.clear();
+        field->tag = 0;
+    }
+    const std::optional<std::size_t> active = Active();
+    if (!active)
+        return;
+    const std::vector<UnitRow> rows = MemoToGrid(m_table.Working(), m_pages[*active].quantity);
+    const std::string text = m_view.Text(n);
+    const std::optional<std::string> typed = m_codec.ToBig5(text);
+    const std::optional<double> base = typed ? ConvertEntry(rows, n, *typed, m_decimal) : std::nullopt;
+    if (!base) {
+        m_dialogs.Beep();
+        m_view.FallBack(n, field->hint, field->tag);
+        return;
+    }
+    field->hint = text;
+    field->tag = m_view.Caret(n);
+    const int units = static_cast<int>(std::min(rows.size(), static_cast<std::size_t>(kPairs)));
+    for (int i = 1; i <= units && OnActivePage(i); ++i) {
+        if (i != n)
+            m_view.ShowConverted(i, UnitValueText(rows[static_cast<std::size_t>(i - 1)], *base, m_decimal));
+    }
+}
+
+} // namespace tavrin::rules

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/LineList.h"
+#include "core/TableOps.h"
+
+// The unit table as the program holds it: the working table that the pages convert with and settings
+// mode edits, the built-in default table, and the copy saved on entering settings mode. The main
+// window's two faces (its pages and its settings panel) share this one owner.
+namespace tavrin::rules {
+
+class TableDocument final {
+public:
+    // Start-up: the built-in table becomes the working and the default table, then "Unit.Txt" is read
+    // into the working table, or written from it when missing. Throws the file's errors; after one the
+    // working table holds what was read so far.
+    void Load();
+
+    const LineList& Working() const { return m_working; }
+    // For the settings operations, which edit the working table in place.
+    LineList& Working() { return m_working; }
+    const LineList& Defaults() const { return m_defaults; }
+    const LineList& Saved() const { return m_saved; }
+
+    // Entering settings mode: the working table is saved.
+    void TakeSavedCopy() { m_saved = m_working; }
+    // The working table's text differs from the saved copy's.
+    bool Changed() const { return !(m_working == m_saved); }
+    // Cancel: the working table is the saved copy again.
+    void Cancel() { m_working = m_saved; }
+    bool AtDefaults() const { return m_working == m_defaults; }
+    // The working table becomes the default table.
+    ListEdit LoadDefaults() { return tavrin::LoadDefaults(m_working, m_defaults); }
+    // OK: writes the working table to "Unit.Txt" when it changed, and says whether it did. Throws
+    // IoError with the previous file left in place.
+    bool Store();
+
+private:
+    LineList m_working, m_defaults, m_saved;
+};
+
+} // namespace tavrin::rules

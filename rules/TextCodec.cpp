@@ -1,0 +1,73 @@
+#include "rules/TextCodec.h"
+
+#include "core/Errors.h"
+
+#include <algorithm>
+
+namespace tavrin::rules {
+
+namespace {
+
+// Bytes in the UTF-8 sequence that `lead` starts; a stray byte counts as one character of its own.
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+// Calls `each(character, utf16Units)` for every character of `utf8` until it returns false.
+template <typename Each> void ForEachCharacter(std::string_view utf8, Each each) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        if (!each(utf8.substr(i, length), length == 4 ? std::size_t{2} : std::size_t{1}))
+            return;
+        i += length;
+    }
+}
+
+} // namespace
+
+std::string FirstNonBig5(const TextCodec& codec, std::string_view utf8) {
+    std::string found;
+    ForEachCharacter(utf8, [&](std::string_view character, std::size_t) {
+        if (codec.ToBig5(character))
+            return true;
+        found = character;
+        return false;
+    });
+    return found;
+}
+
+std::string ErrorText(const std::exception& error, const TextCodec& codec) {
+    const bool tableError = dynamic_cast<const NumberTextError*>(&error) ||
+                            dynamic_cast<const FloatError*>(&error) || dynamic_cast<const IoError*>(&error);
+    return tableError ? codec.FromBig5(error.what()) : std::string(error.what());
+}
+
+std::size_t Utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    ForEachCharacter(utf8, [&](std::string_view, std::size_t n) {
+        units += n;
+        return true;
+    });
+    return units;
+}
+
+std::string_view Utf16Prefix(std::string_view utf8, std::size_t units) {
+    std::size_t bytes = 0;
+    std::size_t used = 0;
+    ForEachCharacter(utf8, [&](std::string_view character, std::size_t n) {
+        if (used + n > units)
+            return false;
+        used += n;
+        bytes += character.size();
+        return true;
+    });
+    return utf8.substr(0, bytes);
+}
+
+} // namespace tavrin::rules

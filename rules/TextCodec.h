@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrin::rules {
+
+// Table texts are Big5 bytes and are never decoded in the core; what a face shows and reads is UTF-8.
+// Each system converts with its own code page service (iconv's CP950 on Linux, code page 950 on
+// Windows), so the rules convert through this.
+class TextCodec {
+public:
+    virtual ~TextCodec() = default;
+    // Never fails: a byte sequence that is not Big5 shows as U+FFFD and decoding goes on.
+    virtual std::string FromBig5(std::string_view big5) const = 0;
+    // Nothing when a character has no Big5 form.
+    virtual std::optional<std::string> ToBig5(std::string_view utf8) const = 0;
+};
+
+// The first character of `utf8` that Big5 cannot hold, or the empty text.
+std::string FirstNonBig5(const TextCodec& codec, std::string_view utf8);
+
+// An error's message as the error box shows it, without the final ".". The core's table errors
+// quote table texts, which are Big5 bytes; other messages are the program's own or the library's.
+std::string ErrorText(const std::exception& error, const TextCodec& codec);
+
+// The length of a UTF-8 text in UTF-16 units, the unit in which both faces' entry fields count.
+std::size_t Utf16Length(std::string_view utf8);
+
+// The longest start of `utf8` that takes at most `units` UTF-16 units; a character is never split.
+std::string_view Utf16Prefix(std::string_view utf8, std::size_t units);
+
+} // namespace tavrin::rules

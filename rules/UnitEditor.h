@@ -1,0 +1,91 @@
+#pragma once
+
+#include "rules/EntryProtocol.h"
+#include "rules/Ports.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+// The unit editor dialog's checks: its five fields tested as they are typed in, Enter moving on, Esc
+// cancelling, and the checks of OK. Fields are numbered 1 (unit name) to 5 (minimum).
+namespace tavrin::rules {
+
+class TextCodec;
+
+class UnitEditorView {
+public:
+    virtual ~UnitEditorView() = default;
+    // Field n's text, and its caret position: the start of its selection, if any.
+    virtual std::string Text(int n) const = 0;
+    virtual int Caret(int n) const = 0;
+    virtual void SetText(int n, const std::string& text) = 0;
+    // Puts back `text` with the caret at `caret` and nothing selected.
+    virtual void FallBack(int n, const std::string& text, int caret) = 0;
+    // Gives field n the focus; n == kOkButton is the OK button.
+    virtual void Focus(int n) = 0;
+    // The "press Esc to give up" label, visible exactly while an entry field has the focus.
+    virtual void ShowEscHint(bool visible) = 0;
+    // Says why a key was refused in the name field, without a modal box in the middle of typing.
+    virtual void ShowNameProblem(const std::string& text) = 0;
+    // The showing ends; `accepted` for OK.
+    virtual void Close(bool accepted) = 0;
+};
+
+enum class EditorKey { Escape, Enter, Other };
+
+class UnitEditor final {
+public:
+    static constexpr int kFields = 5;
+    static constexpr int kOkButton = kFields + 1;
+    // How a showing ended: still open or closed by the title bar's close box, OK, or cancel.
+    enum class Outcome { None, Ok, No };
+
+    // `decimal` gives the decimal symbol in force at each check.
+    UnitEditor(const TextCodec& codec, Dialogs& dialogs, UnitEditorView& view, std::function<char()> decimal);
+
+    // A new showing: the fields hold `texts`, each remembering it with the caret at 0; no outcome yet.
+    void Open(const UnitTexts& texts);
+    Outcome Result() const { return m_outcome; }
+
+    void EditEnter(int n);
+    void EditExit(int n);
+    // `key` tells the keys apart, so that a release is matched with its press.
+    void EditKeyDown(int n, int key);
+    void EditKeyUp(int n, EditorKey kind, int key);
+    // A key went down outside the fields: its release in a field (after it closed a message box) is
+    // not typing.
+    void KeyDownElsewhere() { m_down.reset(); }
+    // The key-release check of a key other than Esc and Enter; also for text that came without a key.
+    void CheckText(int n);
+    // The text that came without a key is about to go in at the caret.
+    void Inserting(int n);
+
+    void Ok();
+    void Cancel();
+
+    const FieldMemory& Field(int n) const { return m_fields.at(static_cast<std::size_t>(n - 1)); }
+
+private:
+    // Why the unit name cannot be stored, or the empty text when it can.
+    std::string NameProblem() const;
+    // A number field's value, or nothing with the number-text error's message in `error`.
+    std::optional<long double> ReadField(int n, std::string* error = nullptr) const;
+
+    struct KeyDown {
+        int field = 0;
+        int key = 0;
+    };
+
+    const TextCodec& m_codec;
+    Dialogs& m_dialogs;
+    UnitEditorView& m_view;
+    std::function<char()> m_decimal;
+    std::array<FieldMemory, kFields> m_fields{};
+    Outcome m_outcome = Outcome::None;
+    // The field and key of the last key press, so a stray Esc or Enter release is not acted on.
+    std::optional<KeyDown> m_down;
+};
+
+} // namespace tavrin::rules

@@ -1,0 +1,76 @@
+#include "rules/CalculatorPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tavrin::rules {
+namespace {
+
+using Step = CalculatorPlan::Step;
+using Windows = std::vector<TopLevelWindow>;
+
+const std::string kCalc = "小算盤";
+const std::vector<std::string> kTitles = {kCalc, "Calculator"};
+const std::vector<std::string> kPrograms = {"gnome-calculator", "kcalc", "xcalc"};
+
+struct PlanCase {
+    const char* name;
+    Windows windows;
+    std::vector<std::string> found; // programs that can be started
+    Step step;
+    std::uint64_t window;
+    std::string program;
+};
+
+class Plan : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(Plan, FindsTheRunningCalculatorOrStartsOne) {
+    const PlanCase& c = GetParam();
+    std::vector<std::string> asked;
+    const CalculatorPlan plan = PlanCalculator(c.windows, kTitles, kPrograms, [&](const std::string& program) {
+        asked.push_back(program);
+        return std::find(c.found.begin(), c.found.end(), program) != c.found.end() ? "/bin/" + program
+                                                                                    : std::string();
+    });
+    EXPECT_EQ(plan.step, c.step);
+    EXPECT_EQ(plan.window, c.window);
+    EXPECT_EQ(plan.program, c.program);
+    // Programs are only looked for when no calculator runs.
+    if (c.step == Step::Raise || c.step == Step::Restore) {
+        EXPECT_TRUE(asked.empty());
+    }
+}
+
+const std::vector<std::string> kNone;
+const std::vector<std::string> kSome = {"xcalc", "kcalc"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Plan,
+    ::testing::Values(PlanCase{"NothingRunsNothingToStart", {}, kNone, Step::Nothing, 0, ""},
+                      PlanCase{"FirstProgramOfTheListFound", {{1, "Tavrin", false}}, kSome, Step::Start, 0, "/bin/kcalc"},
+                      PlanCase{"RunningCalculatorRaised", {{1, "Tavrin", false}, {7, kCalc, false}}, kSome, Step::Raise, 7, ""},
+                      PlanCase{"MinimisedCalculatorRestored", {{7, kCalc, true}}, kSome, Step::Restore, 7, ""},
+                      PlanCase{"TopmostOfTwoWins", {{3, kCalc, true}, {7, kCalc, false}}, kSome, Step::Restore, 3, ""},
+                      PlanCase{"ATitleOnlyContainingItDoesNotCount",
+                               {{4, kCalc + " - 說明", false}, {5, " " + kCalc, false}},
+                               kSome,
+                               Step::Start,
+                               0,
+                               "/bin/kcalc"},
+                      PlanCase{"UntitledWindowsSkipped", {{2, "", false}, {9, kCalc, false}}, kNone, Step::Raise, 9, ""},
+                      PlanCase{"AnotherTitleOfTheList", {{6, "Calculator", false}}, kSome, Step::Raise, 6, ""},
+                      PlanCase{"TitlesCompareExactly", {{6, "calculator", false}}, kNone, Step::Nothing, 0, ""}),
+    [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.name; });
+
+TEST(Calculator, TheFocusReturnsOnlyWhenNoRunningCalculatorCameForward) {
+    EXPECT_TRUE(FocusReturns(CalculatorOutcome::Started));
+    EXPECT_TRUE(FocusReturns(CalculatorOutcome::NotStarted));
+    EXPECT_FALSE(FocusReturns(CalculatorOutcome::Raised));
+    EXPECT_FALSE(FocusReturns(CalculatorOutcome::Restored));
+}
+
+} // namespace
+} // namespace tavrin::rules
