@@ -120,9 +120,4 @@ void ShowAndPaint(QWidget& window) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void SpinUntil(std::chrono::steady_clock::time_point deadline) {
-    while (std::chrono::steady_clock::now() < deadline) {
-    }
-}
-
 } // namespace tavrin::app

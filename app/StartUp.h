@@ -50,7 +50,4 @@ void ShowMainWindow(QWidget& window, const std::string& launchToken);
 // that map and expose it are handled; input events are not.
 void ShowAndPaint(QWidget& window);
 
-// Returns at `deadline`, polling the clock without yielding and without handling any event.
-void SpinUntil(std::chrono::steady_clock::time_point deadline);
-
 } // namespace tavrin::app

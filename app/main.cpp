@@ -3,6 +3,7 @@
 #include "platform/Big5.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowActivation.h"
+#include "rules/StartUpSequence.h"
 #include "ui/Colours.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpForm.h"
@@ -16,8 +17,81 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <string>
 
 using namespace tavrin;
+
+namespace {
+
+class SteadyClock final : public rules::Clock {
+public:
+    std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+};
+
+// The start-up steps with this program's windows.
+class QtStartUp final : public rules::StartUpSteps {
+public:
+    explicit QtStartUp(const std::string& launchToken) : m_launchToken(launchToken) {}
+
+    void ShowSplash() override {
+        Form2 = std::make_unique<ui::TForm2>();
+        Form2->Label3->setText(
+            platform::FromBig5(rules::AssembleCredit(rules::kCreditPart1, rules::kCreditPart2)));
+        Form2->Label3->adjustSize();
+        if (app::ShowsSplash())
+            app::ShowAndPaint(*Form2);
+    }
+
+    void SetApplicationTitle() override {
+        QApplication::setApplicationName(ui::kAppTitle);
+        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrin.Tavrin"));
+    }
+
+    void CheckPrevInstance() override { app::CheckPrevInstance(m_launchToken, Form2.get()); }
+
+    void CreateWindows() override {
+        Form1 = std::make_unique<ui::TForm1>();
+        auto* Form3 = new ui::TForm3(Form1.get());
+        Form4 = new ui::TForm4(Form1.get());
+        Form1->SetUnitEditor(*Form3);
+        Form1->SetHelpWindow(*Form4);
+    }
+
+    void ClosingSteps() override {
+        if (Form1) {
+            Form1->winId();
+            app::ServeHandOver(*Form1);
+        }
+        app::StartupMutex().Release();
+    }
+
+    void FillAbout() override {
+        Form4->SetAboutTexts(Form2->Label2->text(), Form2->Label5->text(), Form2->Label3->text(),
+                             Form2->Label4->text());
+    }
+
+    void DestroySplash() override { Form2.reset(); }
+
+    void Run() override {
+        app::ShowMainWindow(*Form1, m_launchToken);
+        QApplication::exec();
+    }
+
+    void ApplicationError(const std::exception* error) override {
+        Form2.reset();
+        QMessageBox::critical(nullptr, QStringLiteral("Application Error"),
+                              error ? ui::ErrorText(*error) : QStringLiteral("Unknown error"));
+        app::StartupMutex().Release();
+    }
+
+private:
+    const std::string m_launchToken;
+    std::unique_ptr<ui::TForm2> Form2;
+    std::unique_ptr<ui::TForm1> Form1;
+    ui::TForm4* Form4 = nullptr;
+};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Before the toolkit starts: it would spend the token on whichever window it shows first.
@@ -29,54 +103,8 @@ int main(int argc, char* argv[]) {
     ui::KeepApplicationPaletteReadable();
     ui::LoadStandardButtonTexts();
 
-    std::unique_ptr<TForm2> Form2;
-    std::unique_ptr<TForm1> Form1;
-    try {
-        // A steady clock: a wall clock set back while starting must not hold the splash up.
-        const auto SplashEndTime = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-
-        Form2 = std::make_unique<TForm2>();
-        Form2->Label3->setText(platform::FromBig5(ui::AssembleCredit(ui::CreditPart1, ui::CreditPart2)));
-        Form2->Label3->adjustSize();
-        if (app::ShowsSplash())
-            app::ShowAndPaint(*Form2);
-
-        QApplication::setApplicationName(ui::kAppTitle);
-        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrin.Tavrin"));
-
-        const auto closingSteps = [&Form1] {
-            if (Form1) {
-                Form1->winId();
-                app::ServeHandOver(*Form1);
-            }
-            app::StartupMutex().Release();
-        };
-        try {
-            app::CheckPrevInstance(launchToken, Form2.get());
-            app::SpinUntil(SplashEndTime);
-            Form1 = std::make_unique<TForm1>();
-            Form1->Form3 = new TForm3(Form1.get());
-            Form1->Form4 = new TForm4(Form1.get());
-        } catch (...) {
-            closingSteps();
-            throw;
-        }
-        closingSteps();
-
-        Form1->Form4->SetAboutTexts(Form2->Label2->text(), Form2->Label5->text(), Form2->Label3->text(),
-                                    Form2->Label4->text());
-        Form2.reset();
-
-        app::ShowMainWindow(*Form1, launchToken);
-        QApplication::exec();
-        return 0;
-    } catch (const std::exception& error) {
-        Form2.reset();
-        QMessageBox::critical(nullptr, QStringLiteral("Application Error"), ui::ErrorText(error));
-    } catch (...) {
-        Form2.reset();
-        QMessageBox::critical(nullptr, QStringLiteral("Application Error"), QStringLiteral("Unknown error"));
-    }
-    app::StartupMutex().Release();
-    return 1;
+    // The windows go before the application object does.
+    QtStartUp steps(launchToken);
+    SteadyClock clock;
+    return rules::RunStartUp(steps, clock);
 }

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using tavrin::ui::TForm1;
+
 class BenchKeyRelease final : public QObject {
     Q_OBJECT
 
@@ -25,8 +27,9 @@ private Q_SLOTS:
         m_form = std::make_unique<TForm1>();
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        m_form->PageControl1->selectPage(5);
-        QCOMPARE(m_form->PageControl1->currentPage()->caption(), QStringLiteral("體積"));
+        auto* pages = m_form->findChild<tavrin::ui::PageControl*>(QStringLiteral("PageControl1"));
+        pages->selectPage(5);
+        QCOMPARE(pages->currentPage()->caption(), QStringLiteral("體積"));
         m_edit = m_form->FEdit(1);
         QCOMPARE(QApplication::focusWidget(), m_edit);
     }

@@ -55,36 +55,39 @@ std::optional<std::string> Convert(const Iconv& cd, std::string_view input, OnBa
 
 } // namespace
 
-QString FromBig5(std::string_view bytes) {
+std::string Big5Codec::FromBig5(std::string_view big5) const {
     // Opened once: a table of many quantities decodes a caption for every page.
     static thread_local const Iconv cd("UTF-8", kCodePage);
-    if (!cd.valid())
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!cd.valid()) {
+        // Without the converter the bytes still show, one character each.
+        const QString latin1 = QString::fromLatin1(big5.data(), static_cast<qsizetype>(big5.size()));
+        return latin1.toStdString();
+    }
     iconv(cd.get(), nullptr, nullptr, nullptr, nullptr); // from the initial state
-    const std::string utf8 = *Convert(cd, bytes, OnBadInput::Replace);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return *Convert(cd, big5, OnBadInput::Replace);
 }
 
-std::optional<std::string> ToBig5(const QString& text) {
+std::optional<std::string> Big5Codec::ToBig5(std::string_view utf8) const {
     // Typed numbers are ASCII, which Big5 keeps as it is; no converter is needed at each key.
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        return text.toStdString();
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(utf8);
     Iconv cd(kCodePage, "UTF-8");
     if (!cd.valid())
         return std::nullopt;
-    const QByteArray utf8 = text.toUtf8();
-    return Convert(cd, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), OnBadInput::Fail);
+    return Convert(cd, utf8, OnBadInput::Fail);
 }
 
-QString FirstNonBig5(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString ch = text.mid(i, len);
-        if (!ToBig5(ch))
-            return ch;
-        i += len - 1;
-    }
-    return {};
+const rules::TextCodec& Codec() {
+    static const Big5Codec codec;
+    return codec;
+}
+
+QString FromBig5(std::string_view bytes) {
+    return QString::fromStdString(Codec().FromBig5(bytes));
+}
+
+std::optional<std::string> ToBig5(const QString& text) {
+    return Codec().ToBig5(text.toStdString());
 }
 
 } // namespace tavrin::platform

@@ -24,38 +24,18 @@ void SetCalculatorLauncher(std::function<CalculatorOutcome()> launcher) {
     Launcher() = std::move(launcher);
 }
 
-QStringList CalculatorTitles() {
+const std::vector<std::string>& CalculatorTitles() {
     // "小算盤" is the calculator of the system the program was first made for; the others are the
     // window titles of the programs below (English and Traditional Chinese desktops).
-    return {QStringLiteral("小算盤"), QStringLiteral("計算機"),     QStringLiteral("Calculator"),
-            QStringLiteral("KCalc"),  QStringLiteral("Qalculate!"), QStringLiteral("galculator")};
+    static const std::vector<std::string> titles{"小算盤", "計算機",     "Calculator",
+                                                 "KCalc",  "Qalculate!", "galculator"};
+    return titles;
 }
 
-QStringList CalculatorPrograms() {
-    return {QStringLiteral("gnome-calculator"),
-            QStringLiteral("kcalc"),
-            QStringLiteral("qalculate-qt"),
-            QStringLiteral("qalculate-gtk"),
-            QStringLiteral("galculator"),
-            QStringLiteral("mate-calc"),
-            QStringLiteral("xcalc")};
-}
-
-CalculatorPlan PlanCalculator(const std::vector<TopLevelWindow>& windows,
-                              const std::function<QString(const QString& program)>& findExecutable) {
-    const QStringList titles = CalculatorTitles();
-    for (const TopLevelWindow& window : windows) {
-        if (window.title.isEmpty() || !titles.contains(window.title, Qt::CaseSensitive))
-            continue;
-        return {
-            window.minimised ? CalculatorPlan::Step::Restore : CalculatorPlan::Step::Raise, window.id, {}};
-    }
-    for (const QString& program : CalculatorPrograms()) {
-        const QString path = findExecutable ? findExecutable(program) : QString();
-        if (!path.isEmpty())
-            return {CalculatorPlan::Step::Start, 0, path};
-    }
-    return {};
+const std::vector<std::string>& CalculatorPrograms() {
+    static const std::vector<std::string> programs{
+        "gnome-calculator", "kcalc", "qalculate-qt", "qalculate-gtk", "galculator", "mate-calc", "xcalc"};
+    return programs;
 }
 
 namespace {
@@ -81,28 +61,31 @@ CalculatorOutcome LaunchCalculator() {
         return Launcher()();
     // Only X11 lets a program list other programs' windows. Elsewhere (Wayland) the calculator is
     // started every time; the common ones then bring their running window forward themselves.
-    std::vector<TopLevelWindow> windows;
+    std::vector<rules::TopLevelWindow> windows;
 #ifdef TAVRIN_HAVE_XCB
     const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
     if (onX11)
         windows = x11::TopLevelWindows();
 #endif
-    const CalculatorPlan plan = PlanCalculator(
-        windows, [](const QString& program) { return QStandardPaths::findExecutable(program); });
+    const rules::CalculatorPlan plan = rules::PlanCalculator(
+        windows, CalculatorTitles(), CalculatorPrograms(), [](const std::string& program) {
+            return QStandardPaths::findExecutable(QString::fromStdString(program)).toStdString();
+        });
     switch (plan.step) {
-    case CalculatorPlan::Step::Restore:
+    case rules::CalculatorPlan::Step::Restore:
 #ifdef TAVRIN_HAVE_XCB
-        x11::RestoreWindow(plan.window);
+        x11::RestoreWindow(static_cast<std::uint32_t>(plan.window));
 #endif
         return CalculatorOutcome::Restored;
-    case CalculatorPlan::Step::Raise:
+    case rules::CalculatorPlan::Step::Raise:
 #ifdef TAVRIN_HAVE_XCB
-        x11::RaiseWindow(plan.window);
+        x11::RaiseWindow(static_cast<std::uint32_t>(plan.window));
 #endif
         return CalculatorOutcome::Raised;
-    case CalculatorPlan::Step::Start:
-        return StartDetached(plan.program) ? CalculatorOutcome::Started : CalculatorOutcome::NotStarted;
-    case CalculatorPlan::Step::Nothing:
+    case rules::CalculatorPlan::Step::Start:
+        return StartDetached(QString::fromStdString(plan.program)) ? CalculatorOutcome::Started
+                                                                   : CalculatorOutcome::NotStarted;
+    case rules::CalculatorPlan::Step::Nothing:
         break;
     }
     return CalculatorOutcome::NotStarted;

@@ -4,13 +4,15 @@
 
 namespace tavrin::rules {
 
-CalculatorPlan PlanCalculator(const std::vector<TopLevelWindow>& windows, const std::vector<std::string>& titles,
+CalculatorPlan PlanCalculator(const std::vector<TopLevelWindow>& windows,
+                              const std::vector<std::string>& titles,
                               const std::vector<std::string>& programs,
                               const std::function<std::string(const std::string& program)>& find) {
     for (const TopLevelWindow& window : windows) {
         if (window.title.empty() || std::find(titles.begin(), titles.end(), window.title) == titles.end())
             continue;
-        return {window.minimised ? CalculatorPlan::Step::Restore : CalculatorPlan::Step::Raise, window.id, {}};
+        return {
+            window.minimised ? CalculatorPlan::Step::Restore : CalculatorPlan::Step::Raise, window.id, {}};
     }
     for (const std::string& program : programs) {
         const std::string path = find ? find(program) : std::string();

@@ -29,7 +29,8 @@ struct CalculatorPlan {
 // equals one of `titles` exactly (an empty title never does); the topmost such window wins. Otherwise
 // the first of `programs` that `find` locates (its full path, or empty text when it is not there) is
 // started.
-CalculatorPlan PlanCalculator(const std::vector<TopLevelWindow>& windows, const std::vector<std::string>& titles,
+CalculatorPlan PlanCalculator(const std::vector<TopLevelWindow>& windows,
+                              const std::vector<std::string>& titles,
                               const std::vector<std::string>& programs,
                               const std::function<std::string(const std::string& program)>& find);
 

@@ -54,12 +54,13 @@ void ConversionPages::ListToPage() {
     m_placedPage.reset();
     m_placedCount = 0;
     const LineList& table = m_table.Working();
-    for (const std::string& quantity : MemoToList(table)) {
-        const std::vector<UnitRow> rows = MemoToGrid(table, quantity);
-        m_pages.push_back({quantity, rows.size(), 1, {}});
-        m_view.AddPage(quantity, rows.size());
-        if (!rows.empty())
-            m_pages.back().hint = InitialEntry(rows[0][1], rows[0][2], m_decimal);
+    // One pass finds every quantity's run: building the pages costs the table's size once.
+    for (ListedRun& entry : MemoToListWithRuns(table)) {
+        m_pages.push_back({std::move(entry.quantity), entry.run.length, 1, {}});
+        m_view.AddPage(m_pages.back().quantity, entry.run.length);
+        const std::vector<UnitRow> first = RunToGrid(table, entry.run, 1);
+        if (!first.empty())
+            m_pages.back().hint = InitialEntry(first[0][1], first[0][2], m_decimal);
     }
 }
 
@@ -72,8 +73,9 @@ void ConversionPages::PageControl1Change(Requester requester) {
     const std::optional<std::size_t> active = Active();
     if (!active)
         return;
-    const std::vector<UnitRow> rows = MemoToGrid(m_table.Working(), m_pages[*active].quantity);
-    const int units = static_cast<int>(std::min(rows.size(), static_cast<std::size_t>(kPairs)));
+    const std::vector<UnitRow> rows =
+        MemoToGrid(m_table.Working(), m_pages[*active].quantity, static_cast<std::size_t>(kPairs));
+    const int units = static_cast<int>(rows.size());
     // A remembered unit beyond the page's places cannot be shown; fall back to the first.
     const int tag = m_pages[*active].tag;
     const int remembered = tag >= 1 && tag <= units ? tag : 1;
@@ -159,7 +161,8 @@ void ConversionPages::KeyRelease(int n) {
     const std::optional<std::size_t> active = Active();
     if (!active)
         return;
-    const std::vector<UnitRow> rows = MemoToGrid(m_table.Working(), m_pages[*active].quantity);
+    const std::vector<UnitRow> rows =
+        MemoToGrid(m_table.Working(), m_pages[*active].quantity, static_cast<std::size_t>(kPairs));
     const std::string text = m_view.Text(n);
     const std::optional<std::string> typed = m_codec.ToBig5(text);
     const std::optional<double> base = typed ? ConvertEntry(rows, n, *typed, m_decimal) : std::nullopt;
@@ -170,7 +173,7 @@ void ConversionPages::KeyRelease(int n) {
     }
     field->hint = text;
     field->tag = m_view.Caret(n);
-    const int units = static_cast<int>(std::min(rows.size(), static_cast<std::size_t>(kPairs)));
+    const int units = static_cast<int>(rows.size());
     for (int i = 1; i <= units && OnActivePage(i); ++i) {
         if (i != n)
             m_view.ShowConverted(i, UnitValueText(rows[static_cast<std::size_t>(i - 1)], *base, m_decimal));

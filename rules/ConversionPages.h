@@ -65,7 +65,8 @@ class ConversionPages final {
 public:
     static constexpr int kPairs = 20;
 
-    ConversionPages(const TableDocument& table, const TextCodec& codec, ConversionView& view, Dialogs& dialogs);
+    ConversionPages(const TableDocument& table, const TextCodec& codec, ConversionView& view,
+                    Dialogs& dialogs);
 
     // The decimal symbol in force; the face reads it again when the system reports a change.
     void SetDecimal(char decimal) { m_decimal = decimal; }

@@ -9,7 +9,8 @@ namespace tavrin::rules {
 
 bool IsBlankText(std::string_view utf8) {
     // Every byte of a character above U+007F is at least 0x80, so a byte test sees characters.
-    return std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+    return std::all_of(utf8.begin(), utf8.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
 std::size_t TypedRoom(std::size_t limit, std::size_t length, std::size_t replaced) {

@@ -58,7 +58,8 @@ std::string NameInUse(std::string_view name) {
 }
 
 std::string MoreUnits(std::size_t total, std::size_t shown) {
-    return Join({"此量別共有 ", std::to_string(total), " 個單位，頁面只顯示前 ", std::to_string(shown), " 個。"});
+    return Join(
+        {"此量別共有 ", std::to_string(total), " 個單位，頁面只顯示前 ", std::to_string(shown), " 個。"});
 }
 
 } // namespace tavrin::rules::messages

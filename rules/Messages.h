@@ -9,6 +9,9 @@
 // break before the advice, and one sentence for one refusal wherever it is met.
 namespace tavrin::rules::messages {
 
+// The application title: the main window's caption and the title of every box.
+inline constexpr std::string_view kAppTitle = "Tavrin";
+
 // Settings mode.
 inline constexpr std::string_view kAddFull =
     "每個量別之單位不可超過20個，\r\n請刪除較少使用之單位後再增加新單位！";
@@ -32,6 +35,12 @@ std::string RemoveUnitQuestion(std::string_view quantity, std::string_view unit)
 std::string NewQuantityUnitTitle(std::string_view name);
 std::string RenameQuantityPrompt(std::string_view old);
 std::string RemoveQuantityQuestion(std::string_view quantity);
+
+// OK after a start-up that could not read Unit.Txt: what the file holds is unknown, so it is kept.
+// Shown in the error box, which adds the final ".".
+inline constexpr std::string_view kUnreadTableKept =
+    "程式啟動時無法讀取 Unit.Txt，\r\n為免蓋掉其中原有的單位表，不會寫入這個檔案。\r\n"
+    "請修正或移走 Unit.Txt 後重新啟動程式";
 
 // Unit editor.
 inline constexpr std::string_view kFieldEmpty = "欄位不可為空白";
@@ -59,8 +68,9 @@ inline constexpr std::string_view kRowLineMissing =
 inline constexpr std::string_view kNoQuantity =
     "單位表中沒有任何量別可以換算。\n\n請按「設定」，再按「載入預設值」與「確 定」，"
     "載入內建的單位表；或在「設定」中自行增加量別與單位。";
-inline constexpr std::string_view kLoadFailed = "單位表載入時發生錯誤，無法建立換算頁面。\n\n"
-                                                "請修正或移走 Unit.Txt 後重新啟動程式，或按「設定」修改單位表。";
+inline constexpr std::string_view kLoadFailed =
+    "單位表載入時發生錯誤，無法建立換算頁面。\n\n"
+    "請修正或移走 Unit.Txt 後重新啟動程式，或按「設定」修改單位表。";
 
 // Along the top of a page whose quantity has more units than the page has places for.
 std::string MoreUnits(std::size_t total, std::size_t shown);

@@ -7,7 +7,11 @@
 #include "rules/TableDocument.h"
 #include "rules/TextCodec.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <exception>
+#include <numeric>
 
 namespace tavrin::rules {
 
@@ -28,9 +32,17 @@ template <typename Body> void SettingsMode::Guarded(Body body) {
 
 template <typename Body> void SettingsMode::AtCurrentRow(Body body) {
     const std::optional<std::size_t> row = m_view.CurrentRow();
-    if (!HaveQuantity() || !row || *row >= m_rows.size())
+    if (!HaveQuantity() || !row || *row >= RowCount())
         return;
-    Guarded([&] { body(*row, UnitRow(m_rows[*row])); });
+    Guarded([&] { body(*row, Row(*row)); });
+}
+
+UnitRow SettingsMode::Row(std::size_t row) const {
+    const LineList& table = m_table.Working();
+    // A line outside the table (it changed after a cancel, unseen) shows empty cells.
+    if (row >= m_lines.size() || m_run.start + m_lines[row] >= table.Count())
+        return {};
+    return RunToGrid(table, {m_run.start + m_lines[row], 1}).front();
 }
 
 std::string SettingsMode::Shown(std::string_view big5) const {
@@ -48,7 +60,9 @@ void SettingsMode::ShowList(const ListEdit& edit) {
 }
 
 void SettingsMode::LoadGrid(std::size_t row) {
-    m_rows = HaveQuantity() ? MemoToGrid(m_table.Working(), m_current) : std::vector<UnitRow>{};
+    m_run = HaveQuantity() ? FirstRun(m_table.Working(), m_current) : LineRun{};
+    m_lines.resize(std::min<std::size_t>(m_run.length, UINT32_MAX));
+    std::iota(m_lines.begin(), m_lines.end(), 0u);
     m_view.ShowUnits(row);
 }
 
@@ -59,9 +73,9 @@ void SettingsMode::Enter() {
     m_table.TakeSavedCopy();
 }
 
-void SettingsMode::Ok() {
+void SettingsMode::SButtonSureClick() {
     Guarded([this] {
-        bool stored = false;
+        TableDocument::StoreResult stored = TableDocument::StoreResult::Unchanged;
         try {
             stored = m_table.Store();
         } catch (const IoError& error) {
@@ -69,18 +83,22 @@ void SettingsMode::Ok() {
             m_dialogs.ErrorBox(ErrorText(error, m_codec));
             return;
         }
-        m_view.Leave(stored);
+        if (stored == TableDocument::StoreResult::UnreadFileKept) {
+            m_dialogs.ErrorBox(std::string(messages::kUnreadTableKept));
+            return;
+        }
+        m_view.Leave(stored == TableDocument::StoreResult::Stored);
     });
 }
 
-void SettingsMode::Cancel() {
+void SettingsMode::SButtonAbrtClick() {
     Guarded([this] {
         m_table.Cancel();
         m_view.Leave(false);
     });
 }
 
-void SettingsMode::LoadDefaults() {
+void SettingsMode::SButtonDefClick() {
     Guarded([this] {
         if (m_table.AtDefaults())
             return;
@@ -90,7 +108,7 @@ void SettingsMode::LoadDefaults() {
     });
 }
 
-void SettingsMode::SelectQuantity() {
+void SettingsMode::ListBox1Click() {
     const std::optional<std::size_t> selected = m_view.SelectedQuantity();
     if (!selected || *selected >= m_quantities.size())
         return;
@@ -103,38 +121,36 @@ void SettingsMode::SelectQuantity() {
 
 // ---- Keys ----------------------------------------------------------------------------------------
 
-bool SettingsMode::GridKeyDown(SettingsKey key, const Modifiers& modifiers) {
+bool SettingsMode::OperationKey(SettingsKey key, const Modifiers& modifiers,
+                                const KeyOperations& operations) {
+    void (SettingsMode::*operation)() = nullptr;
     switch (key) {
     case SettingsKey::Enter:
-        ExactlyCtrl(modifiers) ? AddUnits() : ChangeUnit();
-        return true;
-    case SettingsKey::Insert:
-        InsertUnit();
-        return true;
-    case SettingsKey::Delete:
-        RemoveUnit();
-        return true;
-    case SettingsKey::Other:
+        operation = ExactlyCtrl(modifiers) ? operations.add : operations.change;
         break;
+    case SettingsKey::Insert:
+        operation = operations.insert;
+        break;
+    case SettingsKey::Delete:
+        operation = operations.remove;
+        break;
+    case SettingsKey::Other:
+        return false;
     }
-    return false;
+    (this->*operation)();
+    return true;
 }
 
-bool SettingsMode::ListKeyDown(SettingsKey key, const Modifiers& modifiers) {
-    switch (key) {
-    case SettingsKey::Enter:
-        ExactlyCtrl(modifiers) ? AddQuantity() : RenameQuantity();
-        return true;
-    case SettingsKey::Insert:
-        InsertQuantity();
-        return true;
-    case SettingsKey::Delete:
-        RemoveQuantity();
-        return true;
-    case SettingsKey::Other:
-        break;
-    }
-    return false;
+bool SettingsMode::StringGrid1KeyDown(SettingsKey key, const Modifiers& modifiers) {
+    return OperationKey(key, modifiers,
+                        {&SettingsMode::SButtonAdClick, &SettingsMode::SButtonChClick,
+                         &SettingsMode::SButtonIsClick, &SettingsMode::SButtonDlClick});
+}
+
+bool SettingsMode::ListBox1KeyDown(SettingsKey key, const Modifiers& modifiers) {
+    return OperationKey(key, modifiers,
+                        {&SettingsMode::SButtonQAClick, &SettingsMode::SButtonQCClick,
+                         &SettingsMode::SButtonQIClick, &SettingsMode::SButtonQDClick});
 }
 
 // ---- Asking the user -----------------------------------------------------------------------------
@@ -235,7 +251,7 @@ bool SettingsMode::Refused(TableRefusal refusal, bool inserting) {
 
 // ---- Unit operations -----------------------------------------------------------------------------
 
-void SettingsMode::AddUnits() {
+void SettingsMode::SButtonAdClick() {
     if (!HaveQuantity())
         return;
     Guarded([this] {
@@ -256,36 +272,50 @@ void SettingsMode::AddUnits() {
     });
 }
 
-void SettingsMode::InsertUnit() {
+void SettingsMode::SButtonIsClick() {
     AtCurrentRow([this](std::size_t row, const UnitRow& at) {
         if (Refused(CheckInsertUnit(m_table.Working(), m_current, at), true))
             return;
         const std::optional<UnitRow> values =
             AskUnit(messages::InsertUnitTitle(Shown(m_current)), messages::kUnitPrompt, NewUnitValues());
-        if (!values || Refused(tavrin::InsertUnit(m_table.Working(), m_current, at, *values).refusal, true))
+        if (!values)
+            return;
+        const UnitEdit edit = tavrin::InsertUnit(m_table.Working(), m_current, at, *values);
+        if (Refused(edit.refusal, true))
             return;
         // The table inserts before the first line equal to the row; with two equal rows that is
         // not this one, and the grid still shows the new unit where the user asked for it.
-        m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(row), *values);
+        for (std::uint32_t& shown : m_lines) {
+            if (shown >= edit.row)
+                ++shown;
+        }
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(row), static_cast<std::uint32_t>(edit.row));
+        ++m_run.length;
         m_view.ShowUnits(row);
     });
 }
 
-void SettingsMode::ChangeUnit() {
+void SettingsMode::SButtonChClick() {
     AtCurrentRow([this](std::size_t row, const UnitRow& at) {
         if (Refused(CheckChangeUnit(m_table.Working(), m_current, at)))
             return;
         const std::optional<UnitRow> values =
             AskUnit(messages::ChangeUnitTitle(Shown(m_current), Shown(at[0])), messages::kChangePrompt, at);
-        if (!values || Refused(tavrin::ChangeUnit(m_table.Working(), m_current, at, *values).refusal))
+        if (!values)
             return;
-        // As for inserting: the table changes the first equal line, the grid the current row.
-        m_rows[row] = *values;
+        const UnitEdit edit = tavrin::ChangeUnit(m_table.Working(), m_current, at, *values);
+        if (Refused(edit.refusal))
+            return;
+        // As for inserting: the table changes the first equal line, and the grid shows it at the
+        // current row (the row that showed that line shows the current row's, the same text).
+        const auto shown = std::find(m_lines.begin(), m_lines.end(), edit.row);
+        if (shown != m_lines.end())
+            std::iter_swap(shown, m_lines.begin() + static_cast<std::ptrdiff_t>(row));
         m_view.ShowUnits(row);
     });
 }
 
-void SettingsMode::RemoveUnit() {
+void SettingsMode::SButtonDlClick() {
     AtCurrentRow([this](std::size_t row, const UnitRow& at) {
         if (Refused(CheckRemoveUnit(m_table.Working(), m_current, at)))
             return;
@@ -327,15 +357,15 @@ void SettingsMode::NewQuantity(std::string_view title, bool inserting) {
     });
 }
 
-void SettingsMode::AddQuantity() {
+void SettingsMode::SButtonQAClick() {
     NewQuantity(messages::kAddQuantityTitle, false);
 }
 
-void SettingsMode::InsertQuantity() {
+void SettingsMode::SButtonQIClick() {
     NewQuantity(messages::kInsertQuantityTitle, true);
 }
 
-void SettingsMode::RenameQuantity() {
+void SettingsMode::SButtonQCClick() {
     const std::optional<std::size_t> selected = m_view.SelectedQuantity();
     if (!selected || *selected >= m_quantities.size())
         return;
@@ -358,7 +388,7 @@ void SettingsMode::RenameQuantity() {
     });
 }
 
-void SettingsMode::RemoveQuantity() {
+void SettingsMode::SButtonQDClick() {
     if (!HaveQuantity())
         return;
     Guarded([this] {

@@ -2,8 +2,10 @@
 
 #include "core/Conversion.h"
 #include "core/TableOps.h"
+#include "core/UnitTable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +28,8 @@ public:
     virtual void ShowQuantities(const std::vector<std::string>& entries, std::size_t selected) = 0;
     // The label over the list names the current quantity (Big5).
     virtual void ShowCurrentQuantity(const std::string& quantity) = 0;
-    // The grid shows SettingsMode::Rows(), with `current` the current row (the last one when beyond).
+    // The grid shows SettingsMode's rows (RowCount, Row), with `current` the current row (the last one
+    // when beyond).
     virtual void ShowUnits(std::size_t current) = 0;
     // The list's selected entry and the grid's current row, as the user left them.
     virtual std::optional<std::size_t> SelectedQuantity() const = 0;
@@ -60,33 +63,41 @@ public:
     // Entering: the views are rebuilt from the working table with its first quantity current, and the
     // working table is saved. The face then shows the panel and gives the grid the focus.
     void Enter();
-    // OK: a changed table is written, and settings mode is left; a write error keeps it on.
-    void Ok();
-    // Cancel: the working table is the saved copy again, and settings mode is left.
-    void Cancel();
-    void LoadDefaults();
-    // The list's selection changed: its entry becomes the current quantity.
-    void SelectQuantity();
-
-    void AddUnits();
-    void InsertUnit();
-    void ChangeUnit();
-    void RemoveUnit();
-    void AddQuantity();
-    void InsertQuantity();
-    void RenameQuantity();
-    void RemoveQuantity();
+    // The handlers of the panel's controls; a shortcut key or a double-click runs the same one.
+    void SButtonSureClick(); // OK: a changed table is written and settings mode left; a write error stays
+    void SButtonAbrtClick(); // cancel: the working table is the saved copy again; settings mode is left
+    void SButtonDefClick();  // load the default table
+    void ListBox1Click();    // the list's selection changed: its entry becomes the current quantity
+    void SButtonAdClick();   // add units, one after the other, until refused or the quantity is full
+    void SButtonIsClick();   // insert a unit at the grid's current row
+    void SButtonChClick();   // change the unit at the current row
+    void SButtonDlClick();   // remove the unit at the current row
+    void SButtonQAClick();   // add a quantity, with its first unit, at the end
+    void SButtonQIClick();   // insert a quantity before the selected one
+    void SButtonQCClick();   // rename the selected quantity
+    void SButtonQDClick();   // remove the current quantity
 
     // A key going down in the grid or the list: Enter with exactly Ctrl adds, any other Enter changes,
     // Insert inserts, Delete removes. True when the key was one of these shortcuts.
-    bool GridKeyDown(SettingsKey key, const Modifiers& modifiers);
-    bool ListKeyDown(SettingsKey key, const Modifiers& modifiers);
+    bool StringGrid1KeyDown(SettingsKey key, const Modifiers& modifiers);
+    bool ListBox1KeyDown(SettingsKey key, const Modifiers& modifiers);
 
     const std::vector<std::string>& Quantities() const { return m_quantities; }
     const std::string& Current() const { return m_current; }
-    const std::vector<UnitRow>& Rows() const { return m_rows; }
+    // The grid's rows: each unit's five cells, Big5, split from its table line when asked for.
+    std::size_t RowCount() const { return m_lines.size(); }
+    UnitRow Row(std::size_t row) const;
 
 private:
+    // What Enter (exactly Ctrl: add, otherwise change), Insert and Delete do in the grid or the list.
+    struct KeyOperations {
+        void (SettingsMode::*add)();
+        void (SettingsMode::*change)();
+        void (SettingsMode::*insert)();
+        void (SettingsMode::*remove)();
+    };
+    bool OperationKey(SettingsKey key, const Modifiers& modifiers, const KeyOperations& operations);
+
     bool HaveQuantity() const { return !m_quantities.empty(); }
     // The views rebuilt from the working table after a quantity edit (or on entry).
     void ShowList(const ListEdit& edit);
@@ -115,7 +126,12 @@ private:
     UnitQuery* m_unitQuery = nullptr;
     std::vector<std::string> m_quantities; // the list's entries, Big5
     std::string m_current;                 // the current quantity, Big5
-    std::vector<UnitRow> m_rows;           // the grid's rows, Big5
+    // The grid shows the lines of the current quantity's first run: row r shows the run's line
+    // m_lines[r]. Only the line numbers are kept, so a quantity of a million units from a hand-made
+    // file costs no memory beside the table itself. Two equal lines may trade places on the screen,
+    // since the table changes the first of them and the grid the row the user is on.
+    LineRun m_run;
+    std::vector<std::uint32_t> m_lines;
 };
 
 } // namespace tavrin::rules

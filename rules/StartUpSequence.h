@@ -59,7 +59,6 @@ inline constexpr std::string_view kCreditPart2{"\xd1\x54\x76\x69\x20\x7d\x6f\x70
 std::string AssembleCredit(std::string_view part1, std::string_view part2);
 
 // The splash lines that the About panel takes over (UTF-8).
-inline constexpr std::string_view kAppTitle = "Tavrin";
 inline constexpr std::string_view kVersionLine = "版本 1.0.0";
 inline constexpr std::string_view kContactLine = "Tavrin: units of measure, converted as you type";
 

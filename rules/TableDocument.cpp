@@ -8,14 +8,18 @@ namespace tavrin::rules {
 void TableDocument::Load() {
     m_working.SetText(DefaultTableText());
     m_defaults = m_working;
+    m_loadFailed = true;
     FileToMemo(m_working);
+    m_loadFailed = false;
 }
 
-bool TableDocument::Store() {
+TableDocument::StoreResult TableDocument::Store() {
     if (!Changed())
-        return false;
+        return StoreResult::Unchanged;
+    if (m_loadFailed && UnitFileExists())
+        return StoreResult::UnreadFileKept;
     MemoToFile(m_working);
-    return true;
+    return StoreResult::Stored;
 }
 
 } // namespace tavrin::rules

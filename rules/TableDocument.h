@@ -12,8 +12,10 @@ class TableDocument final {
 public:
     // Start-up: the built-in table becomes the working and the default table, then "Unit.Txt" is read
     // into the working table, or written from it when missing. Throws the file's errors; after one the
-    // working table holds what was read so far.
+    // working table holds what was read so far, and LoadFailed() says so.
     void Load();
+    // Start-up could not read "Unit.Txt": what the file holds is unknown.
+    bool LoadFailed() const { return m_loadFailed; }
 
     const LineList& Working() const { return m_working; }
     // For the settings operations, which edit the working table in place.
@@ -30,12 +32,19 @@ public:
     bool AtDefaults() const { return m_working == m_defaults; }
     // The working table becomes the default table.
     ListEdit LoadDefaults() { return tavrin::LoadDefaults(m_working, m_defaults); }
-    // OK: writes the working table to "Unit.Txt" when it changed, and says whether it did. Throws
-    // IoError with the previous file left in place.
-    bool Store();
+    enum class StoreResult {
+        Unchanged,     // nothing to write
+        Stored,        // the changed table is in the file
+        UnreadFileKept // start-up could not read the file and something still stands at its name:
+                       // writing over it could lose a table, so nothing is written
+    };
+    // OK: writes the working table to "Unit.Txt" when it changed. Throws IoError with the previous
+    // file left in place.
+    StoreResult Store();
 
 private:
     LineList m_working, m_defaults, m_saved;
+    bool m_loadFailed = false;
 };
 
 } // namespace tavrin::rules

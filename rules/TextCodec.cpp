@@ -3,6 +3,8 @@
 #include "core/Errors.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace tavrin::rules {
 
@@ -22,7 +24,8 @@ std::size_t SequenceLength(unsigned char lead) {
 // Calls `each(character, utf16Units)` for every character of `utf8` until it returns false.
 template <typename Each> void ForEachCharacter(std::string_view utf8, Each each) {
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        const std::size_t length =
+            std::min(SequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
         if (!each(utf8.substr(i, length), length == 4 ? std::size_t{2} : std::size_t{1}))
             return;
         i += length;
@@ -43,9 +46,13 @@ std::string FirstNonBig5(const TextCodec& codec, std::string_view utf8) {
 }
 
 std::string ErrorText(const std::exception& error, const TextCodec& codec) {
-    const bool tableError = dynamic_cast<const NumberTextError*>(&error) ||
-                            dynamic_cast<const FloatError*>(&error) || dynamic_cast<const IoError*>(&error);
-    return tableError ? codec.FromBig5(error.what()) : std::string(error.what());
+    if (const auto* tableError = dynamic_cast<const TableError*>(&error))
+        return codec.FromBig5(tableError->Message());
+    // The library's own words for these ("std::bad_alloc", "vector::_M_realloc_insert") mean nothing
+    // to the person who sees the box.
+    if (dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const std::length_error*>(&error))
+        return "Out of memory";
+    return error.what();
 }
 
 std::size_t Utf16Length(std::string_view utf8) {

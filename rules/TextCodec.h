@@ -24,7 +24,8 @@ public:
 std::string FirstNonBig5(const TextCodec& codec, std::string_view utf8);
 
 // An error's message as the error box shows it, without the final ".". The core's table errors
-// quote table texts, which are Big5 bytes; other messages are the program's own or the library's.
+// quote table texts, which are Big5 bytes and may hold any byte, NUL included; running out of memory
+// is said in words; other messages are the library's.
 std::string ErrorText(const std::exception& error, const TextCodec& codec);
 
 // The length of a UTF-8 text in UTF-16 units, the unit in which both faces' entry fields count.

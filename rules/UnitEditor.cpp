@@ -37,6 +37,11 @@ void UnitEditor::EditKeyDown(int n, int key) {
     m_down = KeyDown{n, key};
 }
 
+void UnitEditor::DialogKeyDown(int focused) {
+    if (m_down && m_down->field != focused)
+        m_down.reset();
+}
+
 void UnitEditor::Inserting(int n) {
     m_fields.at(static_cast<std::size_t>(n - 1)).tag = m_view.Caret(n);
 }
@@ -50,7 +55,7 @@ void UnitEditor::EditKeyUp(int n, EditorKey kind, int key) {
     if (!m_down || m_down->field != n || m_down->key != key)
         return;
     if (kind == EditorKey::Escape) {
-        Cancel();
+        Button2Click();
         return;
     }
     if (!m_view.Text(n).empty())
@@ -109,7 +114,7 @@ std::optional<long double> UnitEditor::ReadField(int n, std::string* error) cons
     }
 }
 
-void UnitEditor::Ok() {
+void UnitEditor::Button1Click() {
     for (int n = 1; n <= kFields; ++n) {
         if (m_view.Text(n).empty()) {
             m_dialogs.Message(std::string(messages::kFieldEmpty));
@@ -150,7 +155,7 @@ void UnitEditor::Ok() {
     m_view.Close(true);
 }
 
-void UnitEditor::Cancel() {
+void UnitEditor::Button2Click() {
     m_outcome = Outcome::No;
     m_view.Close(false);
 }

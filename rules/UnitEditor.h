@@ -54,16 +54,20 @@ public:
     // `key` tells the keys apart, so that a release is matched with its press.
     void EditKeyDown(int n, int key);
     void EditKeyUp(int n, EditorKey kind, int key);
-    // A key went down outside the fields: its release in a field (after it closed a message box) is
-    // not typing.
-    void KeyDownElsewhere() { m_down.reset(); }
+    // A key press that reached the dialog itself while field `focused` (0: none) had the focus. A field
+    // passes Esc and Enter on to its dialog; any other press went to no field, so its release in a
+    // field (after the press closed a message box) is not typing.
+    void DialogKeyDown(int focused);
     // The key-release check of a key other than Esc and Enter; also for text that came without a key.
     void CheckText(int n);
     // The text that came without a key is about to go in at the caret.
     void Inserting(int n);
 
-    void Ok();
-    void Cancel();
+    // OK: no empty field, a name that can be stored, numbers that read, the minimum not above the
+    // maximum; then the dialog closes with the outcome OK. Otherwise it says why and stays open.
+    void Button1Click();
+    // Cancel (also Esc released in a field): the outcome No, and the dialog closes.
+    void Button2Click();
 
     const FieldMemory& Field(int n) const { return m_fields.at(static_cast<std::size_t>(n - 1)); }
 

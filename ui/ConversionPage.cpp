@@ -1,6 +1,7 @@
 #include "ui/ConversionPage.h"
 
 #include "platform/Big5.h"
+#include "rules/Messages.h"
 #include "ui/Colours.h"
 #include "ui/Looks.h"
 
@@ -19,7 +20,7 @@ void ConversionPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void ConversionPage::setUnitCount(int total, int shown) {
+void ConversionPage::setUnitCount(std::size_t total, std::size_t shown) {
     if (total <= shown) {
         delete m_note;
         m_note = nullptr;
@@ -34,7 +35,7 @@ void ConversionPage::setUnitCount(int total, int shown) {
         // The strip above the first row of pairs is the only room a full page leaves.
         Place(m_note, 168, 0, 473, 16);
     }
-    m_note->setText(QStringLiteral("此量別共有 %1 個單位，頁面只顯示前 %2 個。").arg(total).arg(shown));
+    m_note->setText(QString::fromStdString(rules::messages::MoreUnits(total, shown)));
 }
 
 } // namespace tavrin::ui

@@ -3,13 +3,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
 #include <string>
 
 class QLabel;
 
 namespace tavrin::ui {
 
-// One page of the page control: a quantity and what the page remembers between visits.
+// One page of the page control, titled with its quantity; what it remembers between visits is the
+// conversion rules'.
 class ConversionPage final : public QWidget {
     Q_OBJECT
 public:
@@ -20,13 +22,9 @@ public:
     const std::string& quantity() const { return m_quantity; }
     const QString& caption() const { return m_caption; }
 
-    // Remembered unit (1-based) and remembered entry.
-    int Tag = 1;
-    QString Hint;
-
     // A hand-edited table may give a quantity more units than the page has places for;
     // the page then says so along its top edge.
-    void setUnitCount(int total, int shown);
+    void setUnitCount(std::size_t total, std::size_t shown);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,8 @@
 #include "ui/Dialogs.h"
 
-#include "core/Errors.h"
+#include "platform/Beep.h"
 #include "platform/Big5.h"
+#include "rules/TextCodec.h"
 #include "ui/Looks.h"
 #include "ui/WrapLabel.h"
 
@@ -16,9 +17,6 @@
 #include <QScreen>
 #include <QTranslator>
 #include <QVBoxLayout>
-
-#include <new>
-#include <stdexcept>
 
 namespace tavrin::ui {
 
@@ -63,13 +61,7 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 QString ErrorText(const std::exception& error) {
-    if (const auto* tableError = dynamic_cast<const TableError*>(&error))
-        return platform::FromBig5(tableError->Message());
-    // The library's own words for these ("std::bad_alloc", "vector::_M_realloc_insert") mean nothing
-    // to the person who sees the box.
-    if (dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const std::length_error*>(&error))
-        return QStringLiteral("Out of memory");
-    return QString::fromLocal8Bit(error.what());
+    return QString::fromStdString(rules::ErrorText(error, platform::Codec()));
 }
 
 void ShowErrorBox(QWidget* parent, const std::exception& error) {
@@ -125,6 +117,32 @@ std::optional<QString> AskText(QWidget* parent, const QString& title, const QStr
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return edit->text();
+}
+
+void DialogPort::Beep() {
+    platform::Beep();
+}
+
+void DialogPort::Message(const std::string& text) {
+    ShowMessage(m_parent, QString::fromStdString(text));
+}
+
+void DialogPort::ErrorBox(const std::string& message) {
+    ShowErrorBox(m_parent, QString::fromStdString(message));
+}
+
+bool DialogPort::Confirm(const std::string& text) {
+    return AskConfirmation(m_parent, QString::fromStdString(text));
+}
+
+std::optional<std::string> DialogPort::AskText(const std::string& title, const std::string& prompt,
+                                               const std::string& initial) {
+    const std::optional<QString> answer =
+        ui::AskText(m_parent, QString::fromStdString(title), QString::fromStdString(prompt),
+                    QString::fromStdString(initial));
+    if (!answer)
+        return std::nullopt;
+    return answer->toStdString();
 }
 
 } // namespace tavrin::ui

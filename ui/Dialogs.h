@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/Ports.h"
+
 #include <QString>
 
 #include <exception>
@@ -42,5 +44,21 @@ struct DialogHooks {
         textQuery;
 };
 void SetDialogHooks(DialogHooks hooks);
+
+// The boxes above and the platform's beep, as the rules ask for them; the boxes open over `parent`.
+class DialogPort final : public rules::Dialogs {
+public:
+    explicit DialogPort(QWidget* parent) : m_parent(parent) {}
+
+    void Beep() override;
+    void Message(const std::string& text) override;
+    void ErrorBox(const std::string& message) override;
+    bool Confirm(const std::string& text) override;
+    std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                       const std::string& initial) override;
+
+private:
+    QWidget* m_parent;
+};
 
 } // namespace tavrin::ui

@@ -1,5 +1,7 @@
 #include "ui/EntryField.h"
 
+#include "rules/EntryProtocol.h"
+
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -10,7 +12,6 @@
 #include <QMouseEvent>
 
 #include <algorithm>
-#include <limits>
 
 namespace tavrin::ui {
 
@@ -20,21 +21,10 @@ EntryField::EntryField(QWidget* parent) : QLineEdit(parent) {
     setAcceptDrops(false);
 }
 
-void EntryField::FallBack() {
-    setText(Hint);
-    setCursorPosition(std::clamp(Tag, 0, static_cast<int>(Hint.size())));
+void EntryField::FallBack(const QString& text, int caret) {
+    setText(text);
+    setCursorPosition(std::clamp(caret, 0, static_cast<int>(text.size())));
     deselect();
-}
-
-bool EntryField::IsBlankText(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0x20; });
-}
-
-QString EntryField::PastedText(const QString& clipboard) {
-    QString line = clipboard.section(QLatin1Char('\n'), 0, 0);
-    while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\t')))
-        line.chop(1);
-    return line;
 }
 
 void EntryField::focusInEvent(QFocusEvent* event) {
@@ -56,15 +46,13 @@ void EntryField::focusOutEvent(QFocusEvent* event) {
         Q_EMIT exited();
 }
 
-qsizetype EntryField::room(qsizetype replaced) const {
-    if (m_typedLimit <= 0)
-        return std::numeric_limits<qsizetype>::max();
-    return std::max<qsizetype>(0, m_typedLimit - (text().size() - replaced));
+std::size_t EntryField::room(qsizetype replaced) const {
+    return rules::TypedRoom(static_cast<std::size_t>(std::max(m_typedLimit, 0)),
+                            static_cast<std::size_t>(text().size()), static_cast<std::size_t>(replaced));
 }
 
 void EntryField::insertPasted(const QString& clipboard) {
-    // A paste is typing: it gets what room the limit leaves, like a limited native edit.
-    insert(PastedText(clipboard).left(room(selectedText().size())));
+    insert(QString::fromStdString(rules::PastedText(clipboard.toStdString(), room(selectedText().size()))));
 }
 
 void EntryField::keyPressEvent(QKeyEvent* event) {
@@ -76,7 +64,7 @@ void EntryField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
-        event->text().size() > room(selectedText().size())) {
+        static_cast<std::size_t>(event->text().size()) > room(selectedText().size())) {
         event->accept();
         return;
     }
@@ -113,8 +101,9 @@ void EntryField::inputMethodEvent(QInputMethodEvent* event) {
     Q_EMIT inserting();
     const qsizetype replaced = hasSelectedText() ? selectedText().size() : event->replacementLength();
     QInputMethodEvent limited(event->preeditString(), event->attributes());
-    limited.setCommitString(event->commitString().left(room(replaced)), event->replacementStart(),
-                            event->replacementLength());
+    limited.setCommitString(
+        QString::fromStdString(rules::WithinRoom(event->commitString().toStdString(), room(replaced))),
+        event->replacementStart(), event->replacementLength());
     QLineEdit::inputMethodEvent(&limited);
     event->setAccepted(limited.isAccepted());
     Q_EMIT inserted();

@@ -2,16 +2,18 @@
 
 #include <QLineEdit>
 
+#include <cstddef>
+
 class QKeyEvent;
 
 namespace tavrin::ui {
 
-// A single-line entry field with the program's entry protocol: it remembers its last accepted
-// text and caret position, limits typing (not program-written text) to a number of characters,
-// selects all when focused by keyboard or program, and reports key presses and releases.
-// Text that comes without a key of its own (a middle-click paste, an input method's commit) is
-// reported as if it had been typed: `inserting` stands for the key press, `inserted` for the release.
-// Dropped text is refused: a drop lands in a field that need not be the one being typed in.
+// A single-line entry field as the entry protocol needs it (the protocol's memory and checks are the
+// rules'): it limits typing (not program-written text) to a number of characters, selects all when
+// focused by keyboard or program, and reports key presses and releases. Text that comes without a key
+// of its own (a middle-click paste, an input method's commit) is reported as if it had been typed:
+// `inserting` stands for the key press, `inserted` for the release. Dropped text is refused: a drop
+// lands in a field that need not be the one being typed in.
 class EntryField final : public QLineEdit {
     Q_OBJECT
 public:
@@ -21,31 +23,20 @@ public:
     void setTypedLimit(int characters) { m_typedLimit = characters; }
     int typedLimit() const { return m_typedLimit; }
 
-    // The field's last accepted text ("Hint") and caret position ("Tag").
-    QString Hint;
-    int Tag = 0;
-
-    // Puts back the last accepted text with the caret at Tag and nothing selected.
-    void FallBack();
+    // Puts back a last accepted text with the caret at `caret` and nothing selected.
+    void FallBack(const QString& text, int caret);
 
     // The caret position a field remembers: the start of the selection, if any.
     int CaretStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
 
-    // True when the text is empty once blanks and control characters are trimmed.
-    static bool IsBlankText(const QString& text);
-
-    // What a paste puts into a field: the clipboard's first line, without the line end or tabs
-    // that a copy from another program leaves after the value.
-    static QString PastedText(const QString& clipboard);
-
 Q_SIGNALS:
-    void entered();                  // received the focus (text already selected when not by mouse)
-    void reentered();                // got the focus back with its window (after a box, another program)
-    void exited();                   // lost the focus to another control of its window
-    void keyDown(QKeyEvent* event);  // before the key acts
-    void keyUp(QKeyEvent* event);    // after the key acted
-    void inserting();                // text without a key is about to go in at the caret
-    void inserted();                 // ... and is in
+    void entered();                 // received the focus (text already selected when not by mouse)
+    void reentered();               // got the focus back with its window (after a box, another program)
+    void exited();                  // lost the focus to another control of its window
+    void keyDown(QKeyEvent* event); // before the key acts
+    void keyUp(QKeyEvent* event);   // after the key acted
+    void inserting();               // text without a key is about to go in at the caret
+    void inserted();                // ... and is in
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -60,7 +51,7 @@ protected:
 
 private:
     // How many more characters typing may add when `replaced` of the current ones go.
-    qsizetype room(qsizetype replaced) const;
+    std::size_t room(qsizetype replaced) const;
     // Puts pasted text in at the caret (over the selection) as far as the limit leaves room.
     void insertPasted(const QString& clipboard);
 

@@ -1,5 +1,6 @@
 #include "ui/HelpForm.h"
 
+#include "rules/HelpText.h"
 #include "ui/Colours.h"
 #include "ui/Dialogs.h"
 #include "ui/Looks.h"
@@ -15,9 +16,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+
+namespace tavrin::ui {
 
 namespace {
 
@@ -35,9 +39,9 @@ void SetColours(QWidget* widget, const QColor& text, const QColor& background = 
 // The layout's white window and page, with their text, on the desktop's terms.
 void SetPaperColours(QWidget* widget, const QColor& text) {
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
-        tavrin::ui::SetPaperColour(widget, role);
+        SetPaperColour(widget, role);
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
-        tavrin::ui::SetTextColour(widget, role, text);
+        SetTextColour(widget, role, text);
 }
 
 QLabel* MakeAboutLabel(QWidget* panel, const char* name, int left, int top, int width, int height,
@@ -45,7 +49,7 @@ QLabel* MakeAboutLabel(QWidget* panel, const char* name, int left, int top, int 
     auto* label = new QLabel(panel);
     label->setObjectName(QLatin1String(name));
     label->setFont(font);
-    tavrin::ui::Place(label, left, top, width, height);
+    Place(label, left, top, width, height);
     return label;
 }
 
@@ -58,10 +62,11 @@ const QColor kPurple(0x80, 0x00, 0x80);
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form4"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("設定說明"));
+    setWindowTitle(
+        QString::fromUtf8(rules::kHelpCaption.data(), static_cast<qsizetype>(rules::kHelpCaption.size())));
     setWindowIcon(QIcon(QStringLiteral(":/help.svg")));
-    setFixedSize(tavrin::ui::Scaled(594), tavrin::ui::Scaled(472));
-    setFont(tavrin::ui::PixelFont(tavrin::ui::kSansFamily, 13));
+    setFixedSize(Scaled(594), Scaled(472));
+    setFont(PixelFont(kSansFamily, 13));
     setAutoFillBackground(true);
     SetPaperColours(this, Qt::black);
     createMemo();
@@ -70,35 +75,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
 }
 
 QString TForm4::AboutCaption() {
-    return QStringLiteral("關於...");
-}
-
-QStringList TForm4::HelpLines() {
-    return {
-        QString(),
-        QStringLiteral("                      [設定說明]"),
-        QString(),
-        QStringLiteral("1.選定一單位為轉換基準,令其比率項為1平移項為0, 例如<長度>"),
-        QStringLiteral("  量中選擇\"公尺\"為轉換基準,故設其比率項為1,平移項為0。"),
-        QString(),
-        QStringLiteral("2.最大、小值依實際狀況輸入,如<溫度>最小值不可低於-273.15℃"),
-        QStringLiteral("  (攝氏),或0K(絕對溫度)。"),
-        QString(),
-        QStringLiteral("3.其他單位依照其與為轉換基準單位間之線性關係輸入比率項及平"),
-        QStringLiteral("  移項, 例如:"),
-        QStringLiteral("  <長度>量中:  x 公尺 = ( 100 x + 0 )公分,"),
-        QStringLiteral("   則\"公分\"此單位之比率項=100,平移項=0"),
-        QStringLiteral("  <溫度>量中:  x ℃ = ( 1.8 x + 32)℉,"),
-        QStringLiteral("   則\"華氏(℉)\"此單位之比率項=1.8,平移項=32"),
-        QStringLiteral("  [注意]：如果同一量別各單位間之關係為非線性關係, 則無法應"),
-        QStringLiteral("          用本軟體。"),
-        QString(),
-        QStringLiteral("4.畫面中各單位之 起始值 = 比率項值 + 平移項值,故轉換基準單"),
-        QStringLiteral("  位之起始值都將為1。如果要使得轉換基準單位之起始值不為1,"),
-        QStringLiteral("  例如要將<溫度>量中轉換基準單位\"攝氏℃\"之起始值設為25, 則"),
-        QStringLiteral("  需將其平移項改為24, 其他單位之平移項也需同時增加24與比率"),
-        QStringLiteral("  項值之乘積,此例中,\"華氏(℉)\"之平移項=32+24*1.8=75.2。"),
-    };
+    return QString::fromUtf8(rules::kAboutCaption.data(),
+                             static_cast<qsizetype>(rules::kAboutCaption.size()));
 }
 
 void TForm4::createMemo() {
@@ -111,18 +89,21 @@ void TForm4::createMemo() {
     MemoHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoHelp->setLineWrapMode(QTextEdit::NoWrap);
-    MemoHelp->setFont(tavrin::ui::PixelFont(tavrin::ui::kKaiFamily, 20));
+    MemoHelp->setFont(PixelFont(kKaiFamily, 20));
     SetPaperColours(MemoHelp, Qt::blue);
-    MemoHelp->setPlainText(HelpLines().join(QLatin1Char('\n')));
+    QStringList lines;
+    for (const std::string& line : rules::HelpLines())
+        lines << QString::fromStdString(line);
+    MemoHelp->setPlainText(lines.join(QLatin1Char('\n')));
     // The lines are broken by hand for this height: one character height per line, as the
     // layout was drawn, so all 23 fit without a scroll bar.
-    MemoHelp->document()->setDocumentMargin(tavrin::ui::Scaled(2));
+    MemoHelp->document()->setDocumentMargin(Scaled(2));
     QTextCursor cursor(MemoHelp->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
-    format.setLineHeight(tavrin::ui::Scaled(20), QTextBlockFormat::FixedHeight);
+    format.setLineHeight(Scaled(20), QTextBlockFormat::FixedHeight);
     cursor.mergeBlockFormat(format);
-    tavrin::ui::Place(MemoHelp, 0, 0, 594, 472);
+    Place(MemoHelp, 0, 0, 594, 472);
 }
 
 void TForm4::createPanel() {
@@ -132,35 +113,34 @@ void TForm4::createPanel() {
     Panel1->setLineWidth(1);
     Panel1->setAutoFillBackground(true);
     SetColours(Panel1, Qt::black, kGreen);
-    tavrin::ui::Place(Panel1, 0, 0, 594, 472);
+    Place(Panel1, 0, 0, 594, 472);
 
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    tavrin::ui::Place(Image1, 1, 1, 592, 470);
+    Place(Image1, 1, 1, 592, 470);
     Image1->setScaledContents(true);
     // Rendered at the size it is shown, so the drawing stays sharp at any scale.
     QImageReader reader(QStringLiteral(":/about.svg"));
     reader.setScaledSize(Image1->size());
     Image1->setPixmap(QPixmap::fromImage(reader.read()));
 
-    using tavrin::ui::PixelFont;
-    Label1 = MakeAboutLabel(Panel1, "Label1", 88, 96, 406, 43, PixelFont(tavrin::ui::kKaiFamily, 43, true));
-    Label2 = MakeAboutLabel(Panel1, "Label2", 112, 160, 374, 33, PixelFont(tavrin::ui::kKaiFamily, 33));
-    Label3 = MakeAboutLabel(Panel1, "Label3", 264, 336, 300, 23, PixelFont(tavrin::ui::kKaiFamily, 23));
-    Label4 = MakeAboutLabel(Panel1, "Label4", 264, 368, 257, 49, PixelFont(tavrin::ui::kTimesFamily, 20));
+    Label1 = MakeAboutLabel(Panel1, "Label1", 88, 96, 406, 43, PixelFont(kKaiFamily, 43, true));
+    Label2 = MakeAboutLabel(Panel1, "Label2", 112, 160, 374, 33, PixelFont(kKaiFamily, 33));
+    Label3 = MakeAboutLabel(Panel1, "Label3", 264, 336, 300, 23, PixelFont(kKaiFamily, 23));
+    Label4 = MakeAboutLabel(Panel1, "Label4", 264, 368, 257, 49, PixelFont(kTimesFamily, 20));
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SetAboutTexts(tavrin::ui::kAppTitle, {}, {}, {});
+    SetAboutTexts(kAppTitle, {}, {}, {});
 }
 
 void TForm4::createButton() {
     Button1 = new QPushButton(QStringLiteral("退  出"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAccessibleName(Button1->text());
-    Button1->setFont(tavrin::ui::PixelFont(tavrin::ui::kKaiFamily, 20));
+    Button1->setFont(PixelFont(kKaiFamily, 20));
     // Not the window's default button: Enter presses it only while it has the focus (keyPressEvent).
     Button1->setAutoDefault(false);
-    tavrin::ui::Place(Button1, 496, 8, 94, 33);
+    Place(Button1, 496, 8, 94, 33);
     Button1->raise();
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
 }
@@ -180,8 +160,7 @@ void TForm4::SetAboutTexts(const QString& title, const QString& version, const Q
     const std::pair<QLabel*, QColor> colours[] = {
         {Label1, Qt::red}, {Label2, Qt::blue}, {Label3, Qt::yellow}, {Label4, kPurple}};
     for (const auto& [label, wanted] : colours)
-        SetColours(label, tavrin::ui::ReadableOnPicture(wanted, picture,
-                                                        label->geometry().translated(-Image1->pos())));
+        SetColours(label, ReadableOnPicture(wanted, picture, label->geometry().translated(-Image1->pos())));
 }
 
 bool TForm4::event(QEvent* event) {
@@ -195,21 +174,23 @@ void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    tavrin::ui::CentreOnScreen(this);
+    CentreOnScreen(this);
     // The role is settled before the first frame is drawn, so no frame shows the previous role.
     FormActivate();
 }
 
 void TForm4::keyPressEvent(QKeyEvent* event) {
-    if (!tavrin::ui::KeyWithoutDefaultButton(this, event))
+    if (!KeyWithoutDefaultButton(this, event))
         QDialog::keyPressEvent(event);
 }
 
 void TForm4::FormActivate() {
-    Panel1->setVisible(windowTitle() == AboutCaption());
+    Panel1->setVisible(rules::ShowsAbout(windowTitle().toStdString()));
 }
 
 void TForm4::Button1Click() {
     hide();
     reject();
 }
+
+} // namespace tavrin::ui

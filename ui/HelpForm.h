@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
+#include <QString>
 
 class QFrame;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTextEdit;
+
+namespace tavrin::ui {
 
 // The help text for settings mode and the About panel, in one window; the caption picks the role.
 class TForm4 final : public QDialog {
@@ -17,8 +19,6 @@ public:
 
     // The caption that selects the About role.
     static QString AboutCaption();
-    // The help text, line by line.
-    static QStringList HelpLines();
 
     // The About panel's title, version line, credit line and contact line.
     void SetAboutTexts(const QString& title, const QString& version, const QString& credit,
@@ -46,3 +46,5 @@ private:
     void createPanel();
     void createButton();
 };
+
+} // namespace tavrin::ui

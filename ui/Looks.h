@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/Messages.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -16,7 +18,8 @@ inline const QString kTimesFamily = QStringLiteral("Times New Roman");
 inline const QString kSansFamily = QStringLiteral("MS Sans Serif");
 
 // The application title: main window caption and the title of every message box.
-inline const QString kAppTitle = QStringLiteral("Tavrin");
+inline const QString kAppTitle = QString::fromUtf8(rules::messages::kAppTitle.data(),
+                                                   static_cast<qsizetype>(rules::messages::kAppTitle.size()));
 
 // Once at start-up, before any window exists.
 void RegisterFontSubstitutions();

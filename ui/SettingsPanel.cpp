@@ -1,17 +1,9 @@
 #include "ui/SettingsPanel.h"
 
-#include "ui/Colours.h"
-#include "ui/Dialogs.h"
-#include "ui/Looks.h"
-#include "ui/Messages.h"
-#include "ui/TranUnit.h"
-#include "ui/UnitData.h"
-#include "ui/UnitGrid.h"
-
-#include "core/Errors.h"
-#include "core/UnitFile.h"
-#include "core/UnitTable.h"
 #include "platform/Big5.h"
+#include "ui/Colours.h"
+#include "ui/Looks.h"
+#include "ui/UnitGrid.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -29,25 +21,12 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <exception>
 
-using tavrin::platform::FirstNonBig5;
-using tavrin::platform::FromBig5;
-using tavrin::platform::ToBig5;
-namespace ui = tavrin::ui;
-namespace messages = tavrin::ui::messages;
+namespace tavrin::ui {
+
+using platform::FromBig5;
 
 namespace {
-
-const QString kAddFull =
-    QStringLiteral("每個量別之單位不可超過20個，\r\n請刪除較少使用之單位後再增加新單位！");
-const QString kInsertFull =
-    QStringLiteral("每個量別之單位不可超過20個!!\r\n請刪除較少使用之單位後再增加新單位");
-const QString kLastUnit = QStringLiteral("只剩最後一個單位不可再刪除\r\n\r\n若要完全刪除請刪除量別!!");
-const QString kLastQuantity = QStringLiteral("只剩最後一個量別不可刪除");
-const QString kLoadDefaults = QStringLiteral("載入預設值將會改變您所輸入的設定\r\n確定要載入嗎?");
-const QString kUnitPrompt = QStringLiteral("請輸入各項設定");
-const QString kNamePrompt = QStringLiteral("請輸入量別名稱");
 
 // Key reminders appended to the picture buttons' hints.
 const QString kR1 = QStringLiteral("\r\n=按\"Ctr+Return\"鍵");
@@ -57,14 +36,25 @@ const QString kR4 = QStringLiteral("\r\n=按\"Delete\"鍵");
 
 constexpr const char* kHintProperty = "Hint";
 
-// Ctrl and nothing else: no Shift, Alt or Meta, and no mouse button held.
-bool ExactlyCtrl(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier &&
-           QGuiApplication::mouseButtons() == Qt::NoButton;
+rules::SettingsKey KeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return rules::SettingsKey::Enter;
+    case Qt::Key_Insert:
+        return rules::SettingsKey::Insert;
+    case Qt::Key_Delete:
+        return rules::SettingsKey::Delete;
+    default:
+        return rules::SettingsKey::Other;
+    }
 }
 
-bool IsEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+// The keypad's own flag is no modifier a person holds.
+rules::Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
+    return {modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier),
+            modifiers.testFlag(Qt::AltModifier), modifiers.testFlag(Qt::MetaModifier),
+            QGuiApplication::mouseButtons() != Qt::NoButton};
 }
 
 // Focus that comes and goes with the window's activation (a modal box opening, another
@@ -76,7 +66,8 @@ bool WindowActivation(const QEvent* event) {
 
 } // namespace
 
-SettingsPanel::SettingsPanel(TForm1& form, QWidget* parent) : QWidget(parent), m_form(form) {
+SettingsPanel::SettingsPanel(rules::TableDocument& table, QWidget* parent)
+    : QWidget(parent), m_mode(table, platform::Codec(), m_dialogs, *this) {
     setObjectName(QStringLiteral("Panel1"));
     setFocusPolicy(Qt::NoFocus);
     createButtons();
@@ -88,12 +79,8 @@ SettingsPanel::SettingsPanel(TForm1& form, QWidget* parent) : QWidget(parent), m
     setTabOrder(StringGrid1, ButtonCa);
 }
 
-template <typename Body> void SettingsPanel::guarded(Body body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        ui::ShowErrorBox(this, error);
-    }
+void SettingsPanel::SetUnitEditor(rules::UnitQuery* unitEditor) {
+    m_mode.SetUnitQuery(unitEditor);
 }
 
 // ---- Layout --------------------------------------------------------------------------------------
@@ -107,26 +94,26 @@ void SettingsPanel::createButtons() {
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setFont(ui::PixelFont(ui::kKaiFamily, size));
-        ui::Place(button, l, t, w, h);
+        button->setFont(PixelFont(kKaiFamily, size));
+        Place(button, l, t, w, h);
         return button;
     };
     SButtonDef = flat("SButtonDef", QStringLiteral("載入預設值"), 20, 176, 5, 129, 33);
     SButtonSure = flat("SButtonSure", QStringLiteral("確 定"), 23, 528, 8, 109, 33);
     SButtonAbrt = flat("SButtonAbrt", QStringLiteral("取 消"), 23, 528, 48, 109, 33);
-    connect(SButtonDef, &QToolButton::clicked, this, &SettingsPanel::SButtonDefClick);
-    connect(SButtonSure, &QToolButton::clicked, this, &SettingsPanel::SButtonSureClick);
-    connect(SButtonAbrt, &QToolButton::clicked, this, &SettingsPanel::SButtonAbrtClick);
+    connect(SButtonDef, &QToolButton::clicked, this, [this] { m_mode.SButtonDefClick(); });
+    connect(SButtonSure, &QToolButton::clicked, this, [this] { m_mode.SButtonSureClick(); });
+    connect(SButtonAbrt, &QToolButton::clicked, this, [this] { m_mode.SButtonAbrtClick(); });
 
     const auto picture = [this](const char* name, const QString& caption, const QString& icon, int l, int t,
                                 int w, int h) {
         auto* button = new QPushButton(QIcon(icon), caption, this);
         button->setObjectName(QString::fromLatin1(name));
         button->setAccessibleName(caption);
-        button->setFont(ui::PixelFont(ui::kKaiFamily, 20));
-        button->setIconSize(QSize(ui::Scaled(22), ui::Scaled(22)));
+        button->setFont(PixelFont(kKaiFamily, 20));
+        button->setIconSize(QSize(Scaled(22), Scaled(22)));
         button->setAutoDefault(false);
-        ui::Place(button, l, t, w, h);
+        Place(button, l, t, w, h);
         return button;
     };
     SButtonHelp = picture("SButtonHelp", QStringLiteral("設定說明"), QStringLiteral(":/settings_help.svg"),
@@ -135,10 +122,8 @@ void SettingsPanel::createButtons() {
     ButtonCa =
         picture("ButtonCa", QStringLiteral("小算盤"), QStringLiteral(":/calculator.svg"), 360, 48, 129, 32);
     ButtonCa->setFocusPolicy(Qt::StrongFocus);
-    connect(SButtonHelp, &QPushButton::clicked, this,
-            [this] { guarded([this] { m_form.SButtonHelpClick(); }); });
-    connect(ButtonCa, &QPushButton::clicked, this,
-            [this] { guarded([this] { m_form.ButtonCaClick(ButtonCa); }); });
+    connect(SButtonHelp, &QPushButton::clicked, this, [this] { Q_EMIT helpAsked(); });
+    connect(ButtonCa, &QPushButton::clicked, this, [this] { Q_EMIT calculatorAsked(ButtonCa); });
 }
 
 QToolButton* SettingsPanel::pictureButton(QWidget* parent, const char* name, const QString& icon,
@@ -147,14 +132,14 @@ QToolButton* SettingsPanel::pictureButton(QWidget* parent, const char* name, con
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(ui::Scaled(width - 10), ui::Scaled(height - 10)));
+    button->setIconSize(QSize(Scaled(width - 10), Scaled(height - 10)));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAccessibleName(base);
     const QString hint = base + reminder;
     button->setProperty(kHintProperty, hint);
     QString shown = hint;
     button->setToolTip(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    ui::Place(button, left, top, width, height);
+    Place(button, left, top, width, height);
     return button;
 }
 
@@ -166,7 +151,7 @@ void SettingsPanel::createQuantityPanel() {
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameShape(QFrame::NoFrame);
-    ui::Place(Panel2, 29, 2, 89, 80);
+    Place(Panel2, 29, 2, 89, 80);
     Panel2->hide();
     SButtonQA = pictureButton(Panel2, "SButtonQA", QStringLiteral(":/settings_quantity_add.svg"),
                               QStringLiteral("增加量別"), kR1, 5, 4, 38, 35);
@@ -176,34 +161,34 @@ void SettingsPanel::createQuantityPanel() {
                               QStringLiteral("修正量別名稱"), kR3, 5, 40, 38, 35);
     SButtonQD = pictureButton(Panel2, "SButtonQD", QStringLiteral(":/settings_quantity_remove.svg"),
                               QStringLiteral("移除量別"), kR4, 45, 40, 38, 35);
-    connect(SButtonQA, &QToolButton::clicked, this, &SettingsPanel::SButtonQAClick);
-    connect(SButtonQI, &QToolButton::clicked, this, &SettingsPanel::SButtonQIClick);
-    connect(SButtonQC, &QToolButton::clicked, this, &SettingsPanel::SButtonQCClick);
-    connect(SButtonQD, &QToolButton::clicked, this, &SettingsPanel::SButtonQDClick);
+    connect(SButtonQA, &QToolButton::clicked, this, [this] { m_mode.SButtonQAClick(); });
+    connect(SButtonQI, &QToolButton::clicked, this, [this] { m_mode.SButtonQIClick(); });
+    connect(SButtonQC, &QToolButton::clicked, this, [this] { m_mode.SButtonQCClick(); });
+    connect(SButtonQD, &QToolButton::clicked, this, [this] { m_mode.SButtonQDClick(); });
 
     LabelQt = new QLabel(this);
     LabelQt->setObjectName(QStringLiteral("LabelQt"));
     LabelQt->setAlignment(Qt::AlignCenter);
-    LabelQt->setFont(ui::PixelFont(ui::kKaiFamily, 27, true));
+    LabelQt->setFont(PixelFont(kKaiFamily, 27, true));
     LabelQt->setAutoFillBackground(true);
-    ui::SetPaperColour(LabelQt, QPalette::Window);
-    ui::SetTextColour(LabelQt, QPalette::WindowText, Qt::blue);
-    ui::Place(LabelQt, 2, 88, 142, 29);
+    SetPaperColour(LabelQt, QPalette::Window);
+    SetTextColour(LabelQt, QPalette::WindowText, Qt::blue);
+    Place(LabelQt, 2, 88, 142, 29);
 }
 
 void SettingsPanel::createList() {
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setAccessibleName(QStringLiteral("量別"));
-    ListBox1->setFont(ui::PixelFont(ui::kKaiFamily, 17));
+    ListBox1->setFont(PixelFont(kKaiFamily, 17));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setFocusPolicy(Qt::StrongFocus);
-    ui::Place(ListBox1, 0, 120, 145, 313);
+    Place(ListBox1, 0, 120, 145, 313);
     ListBox1->installEventFilter(this);
     ListBox1->viewport()->installEventFilter(this);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { m_mode.ListBox1Click(); });
     // Ctrl+click could leave no entry selected while LabelQt still names one.
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (ListBox1->selectedItems().isEmpty() && ListBox1->currentItem())
@@ -215,7 +200,7 @@ void SettingsPanel::createUnitPanel() {
     Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    ui::Place(Panel3, 160, 42, 172, 41);
+    Place(Panel3, 160, 42, 172, 41);
     Panel3->hide();
     SButtonAd = pictureButton(Panel3, "SButtonAd", QStringLiteral(":/settings_unit_add.svg"),
                               QStringLiteral("加入一個單位"), kR1, 8, 4, 36, 33);
@@ -225,17 +210,17 @@ void SettingsPanel::createUnitPanel() {
                               QStringLiteral("插入一個單位"), kR2, 88, 4, 36, 33);
     SButtonCh = pictureButton(Panel3, "SButtonCh", QStringLiteral(":/settings_unit_change.svg"),
                               QStringLiteral("修正單位設定"), kR3, 128, 4, 36, 33);
-    connect(SButtonAd, &QToolButton::clicked, this, &SettingsPanel::SButtonAdClick);
-    connect(SButtonDl, &QToolButton::clicked, this, &SettingsPanel::SButtonDlClick);
-    connect(SButtonIs, &QToolButton::clicked, this, &SettingsPanel::SButtonIsClick);
-    connect(SButtonCh, &QToolButton::clicked, this, &SettingsPanel::SButtonChClick);
+    connect(SButtonAd, &QToolButton::clicked, this, [this] { m_mode.SButtonAdClick(); });
+    connect(SButtonDl, &QToolButton::clicked, this, [this] { m_mode.SButtonDlClick(); });
+    connect(SButtonIs, &QToolButton::clicked, this, [this] { m_mode.SButtonIsClick(); });
+    connect(SButtonCh, &QToolButton::clicked, this, [this] { m_mode.SButtonChClick(); });
 }
 
 void SettingsPanel::createGrid() {
-    StringGrid1 = new ui::UnitGrid(this);
+    StringGrid1 = new UnitGrid(m_mode, this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setAccessibleName(QStringLiteral("單位"));
-    StringGrid1->setFont(ui::PixelFont(ui::kTimesFamily, 17));
+    StringGrid1->setFont(PixelFont(kTimesFamily, 17));
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -248,7 +233,7 @@ void SettingsPanel::createGrid() {
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setMinimumSectionSize(1);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(ui::Scaled(24));
+    StringGrid1->verticalHeader()->setDefaultSectionSize(Scaled(24));
 
     // The header is the grid's fixed row 0: never current, never selected, never sorted.
     QHeaderView* header = StringGrid1->horizontalHeader();
@@ -256,21 +241,20 @@ void SettingsPanel::createGrid() {
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(1);
-    header->setFixedHeight(ui::Scaled(24));
+    header->setFixedHeight(Scaled(24));
     header->setFont(StringGrid1->font());
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    StringGrid1->setColumnWidth(0, ui::Scaled(130));
+    StringGrid1->setColumnWidth(0, Scaled(130));
 
-    ui::Place(StringGrid1, 152, 85, 504, 348);
+    Place(StringGrid1, 152, 85, 504, 348);
     // The five columns at their widths (530) are wider than the grid (504), so it would need a
     // horizontal scroll bar. Column 0 keeps its 130 for the unit names and 極大值 its 100 for
     // "9.99999E99", which nearly every unit holds; ratio, offset and minimum share what is left beside
     // the vertical scroll bar, the last column taking the odd pixels.
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header->setStretchLastSection(true);
-    StringGrid1->setColumnWidth(3, ui::Scaled(100));
-    const int beside = StringGrid1->width() - 2 * StringGrid1->frameWidth() - ui::Scaled(130) -
-                       ui::Scaled(100) -
+    StringGrid1->setColumnWidth(3, Scaled(100));
+    const int beside = StringGrid1->width() - 2 * StringGrid1->frameWidth() - Scaled(130) - Scaled(100) -
                        StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1);
     for (const int column : {1, 2, 4})
         StringGrid1->setColumnWidth(column, beside / 3);
@@ -282,46 +266,50 @@ void SettingsPanel::createGrid() {
     });
 }
 
-// ---- Views ---------------------------------------------------------------------------------------
+// ---- What the settings rules show ---------------------------------------------------------------
 
-void SettingsPanel::showList(const tavrin::ListEdit& edit) {
-    m_quantities = edit.quantities;
-    {
-        const QSignalBlocker blocker(ListBox1);
-        ListBox1->clear();
-        for (const auto& quantity : m_quantities) {
-            auto* item = new QListWidgetItem(FromBig5(quantity), ListBox1);
-            item->setSizeHint(QSize(ListBox1->viewport()->width(), ui::Scaled(17)));
-        }
-        if (haveQuantity())
-            ListBox1->setCurrentRow(static_cast<int>(edit.selected));
+void SettingsPanel::ShowQuantities(const std::vector<std::string>& entries, std::size_t selected) {
+    const QSignalBlocker blocker(ListBox1);
+    ListBox1->clear();
+    for (const std::string& quantity : entries) {
+        auto* item = new QListWidgetItem(FromBig5(quantity), ListBox1);
+        item->setSizeHint(QSize(ListBox1->viewport()->width(), Scaled(17)));
     }
-    m_current = haveQuantity() ? m_quantities.at(edit.selected) : std::string();
-    LabelQt->setText(FromBig5(m_current));
-    loadGrid(0);
+    if (!entries.empty())
+        ListBox1->setCurrentRow(static_cast<int>(selected));
 }
 
-void SettingsPanel::loadGrid(std::size_t row) {
-    const tavrin::LineRun run =
-        haveQuantity() ? tavrin::FirstRun(m_form.Memo1, m_current) : tavrin::LineRun{};
+void SettingsPanel::ShowCurrentQuantity(const std::string& quantity) {
+    LabelQt->setText(FromBig5(quantity));
+}
+
+void SettingsPanel::ShowUnits(std::size_t current) {
     const QSignalBlocker blocker(StringGrid1);
-    StringGrid1->ShowRun(m_form.Memo1, run, row);
+    StringGrid1->ShowRows(current);
 }
 
-std::optional<std::size_t> SettingsPanel::currentRow() const {
+std::optional<std::size_t> SettingsPanel::SelectedQuantity() const {
+    const int row = ListBox1->currentRow();
+    return row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row));
+}
+
+std::optional<std::size_t> SettingsPanel::CurrentRow() const {
     const int row = StringGrid1->currentRow();
-    if (row < 0 || row >= StringGrid1->rowCount())
-        return std::nullopt;
-    return static_cast<std::size_t>(row);
+    return row < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row));
 }
 
-// ---- Entering and leaving ------------------------------------------------------------------------
+void SettingsPanel::FocusList() {
+    ListBox1->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsPanel::Leave(bool changed) {
+    Q_EMIT left(changed);
+}
+
+// ---- Entering, focus, clicks and keys ------------------------------------------------------------
 
 void SettingsPanel::Enter() {
-    showList(tavrin::ListEdit{tavrin::TableRefusal::None, tavrin::NameRefusal::None,
-                              tavrin::MemoToList(m_form.Memo1), 0});
-    // A copy of the lines gives the same text without holding that text as well.
-    m_form.Memo3 = m_form.Memo1;
+    m_mode.Enter();
     Panel2->hide();
     raise();
     show();
@@ -334,57 +322,8 @@ void SettingsPanel::FocusGrid() {
     Panel3->show();
 }
 
-void SettingsPanel::SButtonSureClick() {
-    guarded([this] {
-        if (m_form.Memo1.Text() == m_form.Memo3.Text()) {
-            m_form.LeaveSettings(false);
-            return;
-        }
-        if (m_form.TableLoadFailed && tavrin::UnitFileExists()) {
-            ui::ShowErrorBox(this, messages::kUnreadTableKept);
-            return;
-        }
-        try {
-            tavrin::MemoToFile(m_form.Memo1);
-        } catch (const tavrin::IoError& error) {
-            // Settings mode stays with the edits, so OK can be pressed again or cancel used.
-            ui::ShowErrorBox(this, error);
-            return;
-        }
-        m_form.LeaveSettings(true);
-    });
-}
-
-void SettingsPanel::SButtonAbrtClick() {
-    guarded([this] {
-        m_form.Memo1.SetText(m_form.Memo3.Text());
-        m_form.LeaveSettings(false);
-    });
-}
-
-void SettingsPanel::SButtonDefClick() {
-    guarded([this] {
-        if (m_form.Memo1.Text() == m_form.Memo2.Text())
-            return;
-        if (!ui::AskConfirmation(this, kLoadDefaults))
-            return;
-        showList(tavrin::LoadDefaults(m_form.Memo1, m_form.Memo2));
-    });
-}
-
-// ---- Focus, clicks and keys ----------------------------------------------------------------------
-
-void SettingsPanel::ListBox1Click() {
-    const int row = ListBox1->currentRow();
-    if (row < 0 || static_cast<std::size_t>(row) >= m_quantities.size())
-        return;
-    guarded([this, row] {
-        m_current = m_quantities[static_cast<std::size_t>(row)];
-        LabelQt->setText(FromBig5(m_current));
-        loadGrid(0);
-    });
-}
-
+// The quantity buttons (Panel2) show while the list has the focus, the unit buttons (Panel3) while the
+// grid has it; a double-click runs the operation of Enter.
 void SettingsPanel::ListBox1Enter() {
     Panel2->show();
 }
@@ -392,7 +331,7 @@ void SettingsPanel::ListBox1Exit() {
     Panel2->hide();
 }
 void SettingsPanel::ListBox1DblClick() {
-    SButtonQCClick();
+    m_mode.SButtonQCClick();
 }
 void SettingsPanel::StringGrid1Enter() {
     Panel3->show();
@@ -404,33 +343,13 @@ void SettingsPanel::StringGrid1Exit() {
     Panel3->hide();
 }
 void SettingsPanel::StringGrid1DblClick() {
-    SButtonChClick();
+    m_mode.SButtonChClick();
 }
 
-bool SettingsPanel::StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    return operationKey(key, modifiers,
-                        {&SettingsPanel::SButtonAdClick, &SettingsPanel::SButtonChClick,
-                         &SettingsPanel::SButtonIsClick, &SettingsPanel::SButtonDlClick});
-}
-
-bool SettingsPanel::ListBox1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    return operationKey(key, modifiers,
-                        {&SettingsPanel::SButtonQAClick, &SettingsPanel::SButtonQCClick,
-                         &SettingsPanel::SButtonQIClick, &SettingsPanel::SButtonQDClick});
-}
-
-bool SettingsPanel::operationKey(int key, Qt::KeyboardModifiers modifiers, const KeyOperations& operations) {
-    void (SettingsPanel::*operation)() = nullptr;
-    if (IsEnter(key))
-        operation = ExactlyCtrl(modifiers) ? operations.add : operations.change;
-    else if (key == Qt::Key_Insert)
-        operation = operations.insert;
-    else if (key == Qt::Key_Delete)
-        operation = operations.remove;
-    if (!operation)
-        return false;
-    (this->*operation)();
-    return true;
+bool SettingsPanel::operationKey(bool grid, const QKeyEvent& key) {
+    const rules::SettingsKey which = KeyOf(key.key());
+    const rules::Modifiers modifiers = ModifiersOf(key.modifiers());
+    return grid ? m_mode.StringGrid1KeyDown(which, modifiers) : m_mode.ListBox1KeyDown(which, modifiers);
 }
 
 bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -446,9 +365,7 @@ bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
         } else if (type == QEvent::FocusOut && !WindowActivation(event)) {
             list ? ListBox1Exit() : StringGrid1Exit();
         } else if (type == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            return list ? ListBox1KeyDown(key->key(), key->modifiers())
-                        : StringGrid1KeyDown(key->key(), key->modifiers());
+            return operationKey(!list, *static_cast<QKeyEvent*>(event));
         }
     } else if (watched == StringGrid1->viewport()) {
         if (type == QEvent::MouseButtonDblClick) {
@@ -480,266 +397,4 @@ bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- Asking the user -----------------------------------------------------------------------------
-
-std::optional<tavrin::UnitRow> SettingsPanel::askUnit(const QString& title, const QString& prompt,
-                                                      const tavrin::UnitRow& start) {
-    if (!m_form.Form3)
-        return std::nullopt;
-    std::array<QString, 5> shown;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        shown[i] = FromBig5(start[i]);
-    std::array<QString, 5> texts = shown;
-    for (;;) {
-        if (!m_form.Form3->UnitDataQuery(title, prompt, texts[0], texts[1], texts[2], texts[3], texts[4]))
-            return std::nullopt;
-        tavrin::UnitRow row;
-        bool usable = true;
-        for (std::size_t i = 0; i < texts.size() && usable; ++i) {
-            // An untouched text keeps its bytes, also those that are not valid Big5.
-            if (texts[i] == shown[i]) {
-                row[i] = start[i];
-            } else if (auto bytes = ToBig5(texts[i])) {
-                row[i] = std::move(*bytes);
-            } else {
-                ui::ShowMessage(this,
-                                messages::NotBig5(i == 0 ? messages::kUnitName : QStringLiteral("單位設定"),
-                                                  FirstNonBig5(texts[i])));
-                usable = false;
-            }
-        }
-        if (usable && tavrin::CheckUnitValues(row) != tavrin::NameRefusal::None) {
-            ui::ShowMessage(this, messages::kUnitBadText);
-            usable = false;
-        }
-        if (usable)
-            return row;
-    }
-}
-
-std::optional<std::string> SettingsPanel::askQuantityName(const QString& title, const QString& prompt,
-                                                          const QString& initial,
-                                                          std::optional<std::string_view> renaming) {
-    QString text = initial;
-    for (;;) {
-        const std::optional<QString> answer = ui::AskText(this, title, prompt, text);
-        if (!answer)
-            return std::nullopt;
-        text = *answer;
-        std::optional<std::string> name = ToBig5(text);
-        if (!name) {
-            ui::ShowMessage(this, messages::NotBig5(messages::kQuantityName, FirstNonBig5(text)));
-            continue;
-        }
-        switch (tavrin::CheckQuantityName(m_form.Memo1, *name, renaming)) {
-        case tavrin::NameRefusal::None:
-            return name;
-        case tavrin::NameRefusal::Empty:
-            ui::ShowMessage(this, messages::kNameEmpty);
-            break;
-        case tavrin::NameRefusal::Comma:
-            ui::ShowMessage(this, messages::CommaRefused(messages::kQuantityName));
-            break;
-        case tavrin::NameRefusal::Control:
-            ui::ShowMessage(this, messages::ControlRefused(messages::kQuantityName));
-            break;
-        case tavrin::NameRefusal::InUse:
-            ui::ShowMessage(this, messages::NameInUse(text));
-            break;
-        }
-    }
-}
-
-bool SettingsPanel::refused(tavrin::TableRefusal refusal, bool inserting) {
-    switch (refusal) {
-    case tavrin::TableRefusal::None:
-        return false;
-    case tavrin::TableRefusal::UnitsFull:
-        ui::ShowMessage(this, inserting ? kInsertFull : kAddFull);
-        return true;
-    case tavrin::TableRefusal::LastUnit:
-        ui::ShowMessage(this, kLastUnit);
-        return true;
-    case tavrin::TableRefusal::LastQuantity:
-        ui::ShowMessage(this, kLastQuantity);
-        return true;
-    case tavrin::TableRefusal::RowLineMissing:
-        ui::ShowMessage(this, messages::kRowLineMissing);
-        return true;
-    case tavrin::TableRefusal::BadText:
-        ui::ShowMessage(this, messages::kUnitBadText);
-        return true;
-    }
-    return true;
-}
-
-// ---- Unit operations -----------------------------------------------------------------------------
-
-void SettingsPanel::SButtonAdClick() {
-    if (!haveQuantity())
-        return;
-    guarded([this] {
-        const QString title = QStringLiteral("<<") + FromBig5(m_current) + QStringLiteral(">> 增加一單位");
-        for (;;) {
-            if (refused(tavrin::CheckAddUnit(m_form.Memo1, m_current)))
-                return;
-            const auto values = askUnit(title, kUnitPrompt, tavrin::NewUnitValues());
-            if (!values)
-                return;
-            const tavrin::UnitEdit edit = tavrin::AddUnit(m_form.Memo1, m_current, *values);
-            if (refused(edit.refusal))
-                return;
-            loadGrid(edit.row);
-            if (edit.full())
-                return;
-        }
-    });
-}
-
-void SettingsPanel::SButtonIsClick() {
-    const auto row = currentRow();
-    if (!haveQuantity() || !row)
-        return;
-    guarded([this, row] {
-        const tavrin::UnitRow at = StringGrid1->Row(*row);
-        if (refused(tavrin::CheckInsertUnit(m_form.Memo1, m_current, at), true))
-            return;
-        const QString title = QStringLiteral("<<") + FromBig5(m_current) + QStringLiteral(">> 插入一單位");
-        const auto values = askUnit(title, kUnitPrompt, tavrin::NewUnitValues());
-        if (!values)
-            return;
-        const tavrin::UnitEdit edit = tavrin::InsertUnit(m_form.Memo1, m_current, at, *values);
-        if (refused(edit.refusal, true))
-            return;
-        // The table inserts before the first line equal to the row; with two equal rows that is
-        // not this one, and the grid still shows the new unit where the user asked for it.
-        const QSignalBlocker blocker(StringGrid1);
-        StringGrid1->InsertedAt(*row, edit.row);
-    });
-}
-
-void SettingsPanel::SButtonChClick() {
-    const auto row = currentRow();
-    if (!haveQuantity() || !row)
-        return;
-    guarded([this, row] {
-        const tavrin::UnitRow at = StringGrid1->Row(*row);
-        if (refused(tavrin::CheckChangeUnit(m_form.Memo1, m_current, at)))
-            return;
-        const QString title = QStringLiteral("<<") + FromBig5(m_current) + QStringLiteral("：") +
-                              FromBig5(at[0]) + QStringLiteral(">> 設定修正");
-        const auto values = askUnit(title, QStringLiteral("請更正各項設定"), at);
-        if (!values)
-            return;
-        const tavrin::UnitEdit edit = tavrin::ChangeUnit(m_form.Memo1, m_current, at, *values);
-        if (refused(edit.refusal))
-            return;
-        // As for inserting: the table changes the first equal line, the grid the current row.
-        const QSignalBlocker blocker(StringGrid1);
-        StringGrid1->ChangedAt(*row, edit.row);
-    });
-}
-
-void SettingsPanel::SButtonDlClick() {
-    const auto row = currentRow();
-    if (!haveQuantity() || !row)
-        return;
-    guarded([this, row] {
-        const tavrin::UnitRow at = StringGrid1->Row(*row);
-        if (refused(tavrin::CheckRemoveUnit(m_form.Memo1, m_current, at)))
-            return;
-        const QString question = QStringLiteral("確定要刪除<<") + FromBig5(m_current) + QStringLiteral("：") +
-                                 FromBig5(at[0]) + QStringLiteral(">> ?");
-        if (!ui::AskConfirmation(this, question))
-            return;
-        const tavrin::UnitEdit edit = tavrin::RemoveUnit(m_form.Memo1, m_current, at, *row);
-        if (refused(edit.refusal))
-            return;
-        loadGrid(edit.row);
-    });
-}
-
-// ---- Quantity operations -------------------------------------------------------------------------
-
-void SettingsPanel::SButtonQAClick() {
-    guarded([this] {
-        const auto name = askQuantityName(QStringLiteral("新增量別"), kNamePrompt, QString(), std::nullopt);
-        if (!name)
-            return;
-        const QString title =
-            QStringLiteral("新增量別<<") + FromBig5(*name) + QStringLiteral(">> 增加一單位");
-        const auto values = askUnit(title, kUnitPrompt, tavrin::NewUnitValues());
-        if (!values)
-            return;
-        const tavrin::ListEdit edit = tavrin::AddQuantity(m_form.Memo1, *name, *values);
-        if (edit.name != tavrin::NameRefusal::None || edit.refusal != tavrin::TableRefusal::None)
-            return; // checked above; the table is untouched
-        showList(edit);
-        FocusGrid();
-    });
-}
-
-void SettingsPanel::SButtonQIClick() {
-    guarded([this] {
-        const auto name = askQuantityName(QStringLiteral("插入新量別"), kNamePrompt, QString(), std::nullopt);
-        if (!name)
-            return;
-        const QString title =
-            QStringLiteral("新增量別<<") + FromBig5(*name) + QStringLiteral(">> 增加一單位");
-        const auto values = askUnit(title, kUnitPrompt, tavrin::NewUnitValues());
-        if (!values)
-            return;
-        std::optional<std::string_view> before;
-        const int selected = ListBox1->currentRow();
-        if (selected >= 0 && static_cast<std::size_t>(selected) < m_quantities.size())
-            before = m_quantities[static_cast<std::size_t>(selected)];
-        const tavrin::ListEdit edit = tavrin::InsertQuantity(m_form.Memo1, *name, before, *values);
-        if (edit.name != tavrin::NameRefusal::None || edit.refusal != tavrin::TableRefusal::None)
-            return;
-        showList(edit);
-        FocusGrid();
-    });
-}
-
-void SettingsPanel::SButtonQCClick() {
-    const int selected = ListBox1->currentRow();
-    if (selected < 0 || static_cast<std::size_t>(selected) >= m_quantities.size())
-        return;
-    guarded([this, selected] {
-        const std::string old = m_quantities[static_cast<std::size_t>(selected)];
-        const QString oldText = FromBig5(old);
-        const auto name = askQuantityName(
-            QStringLiteral("量別名稱修正"),
-            QStringLiteral("原量別名稱為: ") + oldText + QStringLiteral("，  修正為："), oldText, old);
-        if (!name)
-            return;
-        const tavrin::ListEdit edit =
-            tavrin::RenameQuantity(m_form.Memo1, old, *name, static_cast<std::size_t>(selected));
-        if (edit.name != tavrin::NameRefusal::None)
-            return;
-        const auto row = currentRow();
-        showList(edit);
-        // The rows are the same units under their new name; keep the one the user was on.
-        if (row)
-            loadGrid(*row);
-        ListBox1->setFocus(Qt::OtherFocusReason);
-    });
-}
-
-void SettingsPanel::SButtonQDClick() {
-    if (!haveQuantity())
-        return;
-    guarded([this] {
-        if (refused(tavrin::CheckRemoveQuantity(m_form.Memo1, m_current)))
-            return;
-        const QString question =
-            QStringLiteral("確定要刪除<<") + FromBig5(m_current) + QStringLiteral(">> 整個量別？");
-        if (!ui::AskConfirmation(this, question))
-            return;
-        const tavrin::ListEdit edit = tavrin::RemoveQuantity(m_form.Memo1, m_current);
-        if (refused(edit.refusal))
-            return;
-        showList(edit);
-        FocusGrid();
-    });
-}
+} // namespace tavrin::ui

@@ -1,10 +1,10 @@
 #include "ui/TranUnit.h"
 
-#include "core/tavrin_core.h"
-#include "platform/Beep.h"
 #include "platform/Big5.h"
 #include "platform/Calculator.h"
 #include "platform/DecimalSymbol.h"
+#include "rules/HelpText.h"
+#include "rules/Messages.h"
 #include "ui/Colours.h"
 #include "ui/ConversionPage.h"
 #include "ui/Dialogs.h"
@@ -13,6 +13,7 @@
 #include "ui/Looks.h"
 #include "ui/PageControl.h"
 #include "ui/SettingsPanel.h"
+#include "ui/UnitData.h"
 #include "ui/WrapLabel.h"
 
 #include <QApplication>
@@ -25,16 +26,9 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-#include <algorithm>
-#include <climits>
-#include <stdexcept>
+#include <string_view>
 
-using tavrin::ui::EntryField;
-using tavrin::ui::PageControl;
-using tavrin::ui::PixelFont;
-using tavrin::ui::Place;
-using tavrin::ui::Scaled;
-using tavrin::ui::SetTextColour;
+namespace tavrin::ui {
 
 namespace {
 
@@ -42,21 +36,12 @@ constexpr int kClientWidth = 657;
 constexpr int kClientHeight = 431;
 constexpr int kToolbarHeight = 33;
 
-// What the page area says when there is no page to show.
-const QString kNoQuantityText =
-    QStringLiteral("單位表中沒有任何量別可以換算。\n\n請按「設定」，再按「載入預設值」與「確 定」，"
-                   "載入內建的單位表；或在「設定」中自行增加量別與單位。");
-const QString kLoadFailedText =
-    QStringLiteral("單位表載入時發生錯誤，無法建立換算頁面。\n\n"
-                   "請修正或移走 Unit.Txt 後重新啟動程式，或按「設定」修改單位表。");
-
 const QColor kFocusColour(Qt::red);
 const QColor kIdleFieldColour(Qt::blue);
 const QColor kIdleLabelColour(Qt::black);
 
-// Number texts are ASCII: the decimal symbol is always one ASCII byte.
-QString FromNumberText(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 int FieldNumber(const QObject* sender) {
@@ -64,28 +49,17 @@ int FieldNumber(const QObject* sender) {
     return sender ? sender->objectName().mid(4).toInt() : 0;
 }
 
-// PageChangeEnabled comes back on however the step ends.
-class EnableOnExit final {
-public:
-    explicit EnableOnExit(bool& flag) : m_flag(flag) {}
-    ~EnableOnExit() { m_flag = true; }
-    EnableOnExit(const EnableOnExit&) = delete;
-    EnableOnExit& operator=(const EnableOnExit&) = delete;
-
-private:
-    bool& m_flag;
-};
-
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_conversion(m_table, platform::Codec(), *this, m_dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(Scaled(kClientWidth), Scaled(kClientHeight));
     setWindowIcon(QIcon(QStringLiteral(":/tavrin.svg")));
-    setFont(PixelFont(tavrin::ui::kSansFamily, 13));
-    m_decimal = tavrin::platform::DecimalSymbol();
+    setFont(PixelFont(kSansFamily, 13));
+    m_conversion.SetDecimal(platform::DecimalSymbol());
 
     createToolbar();
     createPages();
@@ -101,12 +75,20 @@ TForm1::~TForm1() {
     PageControl1->disconnect(this);
 }
 
+void TForm1::SetUnitEditor(TForm3& unitEditor) {
+    Panel1->SetUnitEditor(&unitEditor);
+}
+
+void TForm1::SetHelpWindow(TForm4& helpWindow) {
+    m_helpWindow = &helpWindow;
+}
+
 void TForm1::createToolbar() {
     Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Place(Panel4, 0, 0, kClientWidth, kToolbarHeight);
 
-    const QFont buttonFont = PixelFont(tavrin::ui::kKaiFamily, 20);
+    const QFont buttonFont = PixelFont(kKaiFamily, 20);
     const QSize iconSize(Scaled(24), Scaled(24));
     const auto makeButton = [&](const char* name, const QString& caption, const char* picture, int l, int t,
                                 int w, int h) {
@@ -145,34 +127,31 @@ void TForm1::createToolbar() {
 void TForm1::createPages() {
     PageControl1 = new PageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setFont(PixelFont(tavrin::ui::kKaiFamily, 17));
+    PageControl1->setFont(PixelFont(kKaiFamily, 17));
     SetTextColour(PageControl1, QPalette::WindowText, Qt::black);
-    PageControl1->setPlaceholderText(kNoQuantityText);
+    PageControl1->setPlaceholderText(FromUtf8(rules::messages::kNoQuantity));
     Place(PageControl1, 0, kToolbarHeight, kClientWidth, kClientHeight - kToolbarHeight);
-    connect(PageControl1, &PageControl::userChanged, this, [this] {
-        try {
-            PageControl1Change(PageControl1);
-        } catch (const std::exception& error) {
-            showError(error);
-        }
-    });
+    connect(PageControl1, &PageControl::userChanged, this, [this] { m_conversion.UserChangedPage(); });
 
     PanelTmp = new QWidget(this);
     PanelTmp->setObjectName(QStringLiteral("PanelTmp"));
     PanelTmp->hide();
 
-    Panel1 = new SettingsPanel(*this, this);
+    Panel1 = new SettingsPanel(m_table, this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     // The toolbar is hidden in settings mode, and the panel's own top row takes its place.
     Panel1->setGeometry(rect());
     Panel1->hide();
+    connect(Panel1, &SettingsPanel::left, this, &TForm1::LeaveSettings);
+    connect(Panel1, &SettingsPanel::helpAsked, this, &TForm1::SButtonHelpClick);
+    connect(Panel1, &SettingsPanel::calculatorAsked, this, &TForm1::ButtonCaClick);
 }
 
 void TForm1::createPairs() {
-    const QFont labelFont = PixelFont(tavrin::ui::kKaiFamily, 17);
-    const QFont editFont = PixelFont(tavrin::ui::kTimesFamily, 17);
+    const QFont labelFont = PixelFont(kKaiFamily, 17);
+    const QFont editFont = PixelFont(kTimesFamily, 17);
     for (int n = 1; n <= kPairs; ++n) {
-        auto* label = new tavrin::ui::WrapLabel(QStringLiteral("L"), PanelTmp);
+        auto* label = new WrapLabel(QStringLiteral("L"), PanelTmp);
         label->setObjectName(QStringLiteral("Label%1").arg(n));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setFont(labelFont);
@@ -181,7 +160,7 @@ void TForm1::createPairs() {
         auto* edit = new EntryField(PanelTmp);
         edit->setObjectName(QStringLiteral("Edit%1").arg(n));
         edit->setFont(editFont);
-        edit->setTypedLimit(13);
+        edit->setTypedLimit(static_cast<int>(rules::kTypedLimit));
         SetTextColour(edit, QPalette::Text, kIdleFieldColour);
         label->setBuddy(edit);
 
@@ -215,36 +194,49 @@ QLabel* TForm1::FLabel(int n) const {
     return n >= 1 && n <= kPairs ? m_labels[static_cast<size_t>(n - 1)] : nullptr;
 }
 
-bool TForm1::onActivePage(int n) const {
-    const EntryField* edit = FEdit(n);
-    const QWidget* page = PageControl1->currentPage();
-    return edit && page && edit->parentWidget() == page;
-}
-
 void TForm1::showError(const std::exception& error) {
-    tavrin::ui::ShowErrorBox(this, error);
+    ShowErrorBox(this, error);
 }
 
 void TForm1::FormCreate() {
-    setWindowTitle(tavrin::ui::kAppTitle);
+    setWindowTitle(kAppTitle);
     try {
-        Memo1.SetText(tavrin::DefaultTableText());
-        Memo2 = Memo1;
-        TableLoadFailed = true;
-        tavrin::FileToMemo(Memo1);
-        TableLoadFailed = false;
-        PageChangeEnabled = true;
-        ListToPage();
-        PageControl1->setCurrentIndex(0);
-        PageControl1Change(this);
+        m_table.Load();
+        m_conversion.RebuildPages();
     } catch (const std::exception& error) {
         if (PageControl1->count() == 0)
-            PageControl1->setPlaceholderText(kLoadFailedText);
+            PageControl1->setPlaceholderText(FromUtf8(rules::messages::kLoadFailed));
         showError(error);
     }
 }
 
 void TForm1::ListToPage() {
+    m_conversion.ListToPage();
+}
+
+void TForm1::PageControl1Change(QObject* requester) {
+    m_conversion.PageControl1Change(requester == this ? rules::Requester::Program : rules::Requester::User);
+}
+
+void TForm1::EditEnter(QObject* sender) {
+    m_conversion.EditEnter(FieldNumber(sender));
+}
+
+void TForm1::EditKeyDown(QObject* sender) {
+    m_conversion.EditKeyDown(FieldNumber(sender));
+}
+
+void TForm1::EditKeyUp(QObject* sender) {
+    m_conversion.EditKeyUp(FieldNumber(sender));
+}
+
+void TForm1::EditEnd(QObject* sender) {
+    m_conversion.EditEnd(FieldNumber(sender));
+}
+
+// ---- What the conversion rules show --------------------------------------------------------------
+
+void TForm1::ClearPages() {
     // Off the page before it goes, so a focused field stores its entry in a page that still exists.
     const QWidget* focus = QApplication::focusWidget();
     if (focus && PageControl1->isAncestorOf(focus))
@@ -254,143 +246,79 @@ void TForm1::ListToPage() {
         FEdit(n)->setParent(PanelTmp);
         placePair(n);
     }
-    PageChangeEnabled = false;
-    const EnableOnExit enable(PageChangeEnabled);
     PageControl1->clear();
-    PageControl1->setPlaceholderText(kNoQuantityText);
-    for (const tavrin::ListedRun& entry : tavrin::MemoToListWithRuns(Memo1)) {
-        tavrin::ui::ConversionPage* page = PageControl1->addPage(entry.quantity);
-        page->Tag = 1;
-        page->setUnitCount(static_cast<int>(std::min<std::size_t>(entry.run.length, INT_MAX)), kPairs);
-        const std::vector<tavrin::UnitRow> first = tavrin::RunToGrid(Memo1, entry.run, 1);
-        if (!first.empty())
-            page->Hint = FromNumberText(tavrin::InitialEntry(first[0][1], first[0][2], m_decimal));
-    }
+    PageControl1->setPlaceholderText(FromUtf8(rules::messages::kNoQuantity));
 }
 
-void TForm1::PageControl1Change(QObject* requester) {
-    if (!PageChangeEnabled)
-        return;
-    PageChangeEnabled = false;
-    const EnableOnExit enable(PageChangeEnabled);
-
-    tavrin::ui::ConversionPage* page = PageControl1->currentPage();
-    if (!page)
-        return;
-    const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity(), kPairs);
-    const int units = static_cast<int>(rows.size());
-    // A remembered unit beyond the page's places cannot be shown; fall back to the first.
-    const int remembered = page->Tag >= 1 && page->Tag <= units ? page->Tag : 1;
-    for (int i = 1; i <= units; ++i) {
-        QLabel* label = FLabel(i);
-        EntryField* edit = FEdit(i);
-        if (edit->parentWidget() != page) {
-            label->setParent(page);
-            edit->setParent(page);
-            placePair(i);
-        }
-        // Screen readers meet a page's controls in the order of its children: unit order.
-        label->raise();
-        edit->raise();
-        const QString name = tavrin::platform::FromBig5(rows[static_cast<size_t>(i - 1)][0]);
-        label->setText(name);
-        edit->setAccessibleName(name);
-        // What another page left here is another quantity's value; should the remembered entry be
-        // refused below, the fields stand empty rather than show it.
-        if (i != remembered)
-            edit->clear();
-        label->show();
-        edit->show();
-        if (i > 1)
-            QWidget::setTabOrder(FEdit(i - 1), edit);
-    }
-    if (units == 0)
-        return;
-
-    EntryField* field = FEdit(remembered);
-    field->setText(page->Hint);
-    if (requester == this)
-        EditEnter(field);
-    else
-        field->setFocus(Qt::OtherFocusReason);
-    keyReleaseStep(field, remembered);
+void TForm1::AddPage(const std::string& quantity, std::size_t units) {
+    PageControl1->addPage(quantity)->setUnitCount(units, kPairs);
 }
 
-void TForm1::EditEnter(QObject* sender) {
-    const int n = FieldNumber(sender);
-    EntryField* field = FEdit(n);
-    if (!field)
-        return;
-    field->Hint = field->text();
-    field->Tag = field->CaretStart();
-    SetTextColour(field, QPalette::Text, kFocusColour);
-    SetTextColour(FLabel(n), QPalette::WindowText, kFocusColour);
+std::optional<std::size_t> TForm1::ActivePage() const {
+    const int index = PageControl1->currentIndex();
+    return index < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(index));
 }
 
-void TForm1::EditKeyDown(QObject* sender) {
-    if (EntryField* field = FEdit(FieldNumber(sender)))
-        field->Tag = field->CaretStart();
+void TForm1::SetActivePage(std::size_t index) {
+    PageControl1->setCurrentIndex(static_cast<int>(index));
 }
 
-void TForm1::EditKeyUp(QObject* sender) {
-    const int n = FieldNumber(sender);
-    EntryField* field = FEdit(n);
-    if (!field)
-        return;
-    try {
-        keyReleaseStep(field, n);
-    } catch (const std::exception& error) {
-        showError(error);
+void TForm1::PlacePair(int n, const std::string& unit, bool clear) {
+    QLabel* label = FLabel(n);
+    EntryField* edit = FEdit(n);
+    QWidget* page = PageControl1->currentPage();
+    if (edit->parentWidget() != page) {
+        label->setParent(page);
+        edit->setParent(page);
+        placePair(n);
     }
+    // Screen readers meet a page's controls in the order of its children: unit order.
+    label->raise();
+    edit->raise();
+    const QString name = platform::FromBig5(unit);
+    label->setText(name);
+    edit->setAccessibleName(name);
+    if (clear)
+        edit->clear();
+    label->show();
+    edit->show();
+    if (n > 1)
+        QWidget::setTabOrder(FEdit(n - 1), edit);
 }
 
-void TForm1::keyReleaseStep(EntryField* field, int n) {
-    if (EntryField::IsBlankText(field->text())) {
-        for (int i = 1; i <= kPairs && onActivePage(i); ++i)
-            FEdit(i)->clear();
-        field->setText(QString());
-        field->Hint.clear();
-        field->Tag = 0;
-    }
-    tavrin::ui::ConversionPage* page = PageControl1->currentPage();
-    if (!page)
-        return;
-    const std::vector<tavrin::UnitRow> rows = tavrin::MemoToGrid(Memo1, page->quantity(), kPairs);
-    const QString text = field->text();
-    const std::optional<std::string> typed = tavrin::platform::ToBig5(text);
-    const std::optional<double> base =
-        typed ? tavrin::ConvertEntry(rows, n, *typed, m_decimal) : std::optional<double>();
-    if (!base) {
-        tavrin::platform::Beep();
-        field->FallBack();
-        return;
-    }
-    field->Hint = text;
-    field->Tag = field->CaretStart();
-    const int units = static_cast<int>(rows.size());
-    for (int i = 1; i <= units && onActivePage(i); ++i) {
-        if (i == n)
-            continue;
-        EntryField* other = FEdit(i);
-        other->setText(
-            FromNumberText(tavrin::UnitValueText(rows[static_cast<size_t>(i - 1)], *base, m_decimal)));
-        // Shown from its start, like any text the program writes into a field that is not being typed in.
-        other->setCursorPosition(0);
-    }
+std::string TForm1::Text(int n) const {
+    return FEdit(n)->text().toStdString();
 }
 
-void TForm1::EditEnd(QObject* sender) {
-    const int n = FieldNumber(sender);
-    EntryField* field = FEdit(n);
-    if (!field)
-        return;
-    SetTextColour(field, QPalette::Text, kIdleFieldColour);
-    SetTextColour(FLabel(n), QPalette::WindowText, kIdleLabelColour);
-    if (tavrin::ui::ConversionPage* page = PageControl1->currentPage()) {
-        page->Tag = n;
-        page->Hint = field->text();
-    }
+int TForm1::Caret(int n) const {
+    return FEdit(n)->CaretStart();
 }
+
+void TForm1::SetText(int n, const std::string& text) {
+    FEdit(n)->setText(QString::fromStdString(text));
+}
+
+void TForm1::ShowConverted(int n, const std::string& text) {
+    EntryField* edit = FEdit(n);
+    edit->setText(QString::fromStdString(text));
+    // Shown from its start, like any text the program writes into a field that is not being typed in.
+    edit->setCursorPosition(0);
+}
+
+void TForm1::FallBack(int n, const std::string& text, int caret) {
+    FEdit(n)->FallBack(QString::fromStdString(text), caret);
+}
+
+void TForm1::Focus(int n) {
+    FEdit(n)->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::ShowEntered(int n, bool entered) {
+    SetTextColour(FEdit(n), QPalette::Text, entered ? kFocusColour : kIdleFieldColour);
+    SetTextColour(FLabel(n), QPalette::WindowText, entered ? kFocusColour : kIdleLabelColour);
+}
+
+// ---- Toolbar and settings mode -------------------------------------------------------------------
 
 void TForm1::ButtonSetClick() {
     Panel1->Enter();
@@ -402,10 +330,7 @@ void TForm1::LeaveSettings(bool tableChanged) {
     if (tableChanged) {
         // The table is saved by now: whatever the rebuild meets, the window goes back to its pages.
         try {
-            PageChangeEnabled = true;
-            ListToPage();
-            PageControl1->setCurrentIndex(0);
-            PageControl1Change(this);
+            m_conversion.RebuildPages();
         } catch (const std::exception& error) {
             showError(error);
         }
@@ -420,31 +345,28 @@ void TForm1::LeaveSettings(bool tableChanged) {
 }
 
 void TForm1::ButtonAbtClick() {
-    if (!Form4)
+    if (!m_helpWindow)
         return;
-    Form4->setWindowTitle(QStringLiteral("關於..."));
-    Form4->exec();
+    m_helpWindow->setWindowTitle(FromUtf8(rules::kAboutCaption));
+    m_helpWindow->exec();
 }
 
 void TForm1::SButtonHelpClick() {
-    if (Form4) {
-        Form4->setWindowTitle(QStringLiteral("設定說明"));
-        Form4->exec();
+    if (m_helpWindow) {
+        m_helpWindow->setWindowTitle(FromUtf8(rules::kHelpCaption));
+        m_helpWindow->exec();
     }
     Panel1->FocusGrid();
 }
 
 void TForm1::ButtonCaClick(QObject* sender) {
-    using tavrin::platform::CalculatorOutcome;
-    const CalculatorOutcome outcome = tavrin::platform::LaunchCalculator();
-    // Bringing a running calculator forward leaves the focus where it is.
-    if (outcome == CalculatorOutcome::Restored || outcome == CalculatorOutcome::Raised)
+    if (!rules::FocusReturns(platform::LaunchCalculator()))
         return;
     if (sender && sender->objectName() == QLatin1String("ButtonCa")) {
         Panel1->FocusGrid();
         return;
     }
-    if (onActivePage(1))
+    if (m_conversion.OnActivePage(1))
         FEdit(1)->setFocus(Qt::OtherFocusReason);
 }
 
@@ -453,7 +375,7 @@ void TForm1::ButtonEndClick() {
 }
 
 void TForm1::focusFirstField() {
-    if (!onActivePage(1) || !PageControl1->isVisible())
+    if (!m_conversion.OnActivePage(1) || !PageControl1->isVisible())
         return;
     EntryField* field = FEdit(1);
     if (QApplication::focusWidget() == field) {
@@ -479,12 +401,14 @@ void TForm1::showEvent(QShowEvent* event) {
     // Centred when first shown; later the window stays where the user put it.
     if (!event->spontaneous() && !m_shownOnce) {
         m_shownOnce = true;
-        tavrin::ui::CentreOnScreen(this);
+        CentreOnScreen(this);
     }
 }
 
 void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange)
-        m_decimal = tavrin::platform::DecimalSymbol();
+        m_conversion.SetDecimal(platform::DecimalSymbol());
     QWidget::changeEvent(event);
 }
+
+} // namespace tavrin::ui

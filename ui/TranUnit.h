@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/LineList.h"
+#include "rules/ConversionPages.h"
+#include "rules/TableDocument.h"
+#include "ui/Dialogs.h"
 
 #include <QWidget>
 
@@ -9,29 +11,32 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+
+namespace tavrin::ui {
+
+class EntryField;
+class PageControl;
 class SettingsPanel;
 class TForm3;
 class TForm4;
 
-namespace tavrin::ui {
-class EntryField;
-class PageControl;
-} // namespace tavrin::ui
-
-// The main window: a toolbar over one conversion page per quantity, and the settings face.
-class TForm1 final : public QWidget {
+// The main window: a toolbar over one conversion page per quantity, and the settings face. It draws
+// and reads keys; what the pages and fields do is the conversion rules'.
+class TForm1 final : public QWidget, private rules::ConversionView {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Working table, default table and the copy saved on entering settings mode.
-    tavrin::LineList Memo1, Memo2, Memo3;
+    // The windows this one opens, made after it: the unit editor that settings mode asks for a unit's
+    // values, and the help and About window. Until they are given, what would open them does nothing.
+    void SetUnitEditor(TForm3& unitEditor);
+    void SetHelpWindow(TForm4& helpWindow);
 
-    // Off while the pages are rebuilt and while the page-change step runs.
-    bool PageChangeEnabled = false;
-    // Unit.Txt could not be loaded at start-up: its content is unknown, so OK must not write over it.
-    bool TableLoadFailed = false;
+    // The unit table (working, default and saved copies), shared with the settings face.
+    rules::TableDocument& Table() { return m_table; }
+    // The pages and what each remembers.
+    rules::ConversionPages& Conversion() { return m_conversion; }
 
     // Rebuilds the pages from the quantity list; the first page is then active and holds no pair.
     // Throws the table's errors; PageChangeEnabled is on again in every case.
@@ -40,11 +45,14 @@ public:
     // rebuild: no focus change) or the page control (a user's change: the field takes the focus).
     // Throws the table's errors; PageChangeEnabled is on again in every case.
     void PageControl1Change(QObject* requester);
+    bool PageChangeEnabled() const { return m_conversion.PageChangeEnabled(); }
 
     void ButtonSetClick();
+    // Settings mode ended; the pages are rebuilt when the table was changed.
     void LeaveSettings(bool tableChanged);
     void ButtonAbtClick();
     void SButtonHelpClick();
+    // The calculator button of the toolbar or of the settings panel, told apart by its name.
     void ButtonCaClick(QObject* sender);
     void ButtonEndClick();
 
@@ -55,24 +63,12 @@ public:
     void EditEnd(QObject* sender);
 
     // The decimal symbol in force.
-    char Decimal() const { return m_decimal; }
+    char Decimal() const { return m_conversion.Decimal(); }
 
-    tavrin::ui::EntryField* FEdit(int n) const;
+    EntryField* FEdit(int n) const;
     QLabel* FLabel(int n) const;
 
-    SettingsPanel* Panel1 = nullptr;
-    TForm3* Form3 = nullptr;
-    TForm4* Form4 = nullptr;
-
-    QWidget* Panel4 = nullptr;
-    QWidget* PanelTmp = nullptr;
-    tavrin::ui::PageControl* PageControl1 = nullptr;
-    QPushButton* ButtonSet = nullptr;
-    QPushButton* ButtonCa1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QPushButton* ButtonEnd = nullptr;
-
-    static constexpr int kPairs = 20;
+    static constexpr int kPairs = rules::ConversionPages::kPairs;
 
 protected:
     bool event(QEvent* event) override;
@@ -80,19 +76,45 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What the conversion rules have the window show.
+    void ClearPages() override;
+    void AddPage(const std::string& quantity, std::size_t units) override;
+    std::optional<std::size_t> ActivePage() const override;
+    void SetActivePage(std::size_t index) override;
+    void PlacePair(int n, const std::string& unit, bool clear) override;
+    std::string Text(int n) const override;
+    int Caret(int n) const override;
+    void SetText(int n, const std::string& text) override;
+    void ShowConverted(int n, const std::string& text) override;
+    void FallBack(int n, const std::string& text, int caret) override;
+    void Focus(int n) override;
+    void ShowEntered(int n, bool entered) override;
+
     void FormCreate();
     void createToolbar();
     void createPages();
     void createPairs();
     void placePair(int n);
-    bool onActivePage(int n) const;
-    void keyReleaseStep(tavrin::ui::EntryField* field, int n);
     void focusFirstField();
     void showError(const std::exception& error);
 
+    SettingsPanel* Panel1 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QWidget* PanelTmp = nullptr;
+    PageControl* PageControl1 = nullptr;
+    QPushButton* ButtonSet = nullptr;
+    QPushButton* ButtonCa1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QPushButton* ButtonEnd = nullptr;
     std::array<QLabel*, kPairs> m_labels{};
-    std::array<tavrin::ui::EntryField*, kPairs> m_edits{};
-    char m_decimal = '.';
+    std::array<EntryField*, kPairs> m_edits{};
+    TForm4* m_helpWindow = nullptr;
+
+    rules::TableDocument m_table;
+    DialogPort m_dialogs{this};
+    rules::ConversionPages m_conversion;
     bool m_activatedOnce = false;
     bool m_shownOnce = false;
 };
+
+} // namespace tavrin::ui

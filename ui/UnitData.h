@@ -1,5 +1,9 @@
 #pragma once
 
+#include "rules/Ports.h"
+#include "rules/UnitEditor.h"
+#include "ui/Dialogs.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -21,10 +25,9 @@ using UnitDataQueryHook = std::function<std::optional<std::array<QString, 5>>(
     const QString& title, const QString& prompt, const std::array<QString, 5>& start)>;
 void SetUnitDataQueryHook(UnitDataQueryHook hook);
 
-} // namespace tavrin::ui
-
-// The modal unit editor: the five texts of one unit, checked as they are typed and at OK.
-class TForm3 final : public QDialog {
+// The modal unit editor: the five texts of one unit. It draws and reads keys; the checks as they are
+// typed and at OK are the unit editor rules'.
+class TForm3 final : public QDialog, public rules::UnitQuery, private rules::UnitEditorView {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -32,6 +35,41 @@ public:
     // True with the confirmed texts, exactly as typed; false with the five texts untouched.
     bool UnitDataQuery(const QString& title, const QString& prompt, QString& name, QString& ratio,
                        QString& offset, QString& maximum, QString& minimum);
+    // The same for the settings rules.
+    std::optional<rules::UnitTexts> UnitDataQuery(const std::string& title, const std::string& prompt,
+                                                  const rules::UnitTexts& start) override;
+
+    // The outcome of the current showing: "OK", "No", or empty (still open, or closed by its close box).
+    QString LabelMsgHint() const;
+    // The rules' memory of each field: its last accepted text and caret.
+    const rules::UnitEditor& Editor() const { return m_editor; }
+
+    // Entry field n (1..5).
+    EntryField* FEdit(int n) const;
+
+    void FormActivate();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // What the unit editor rules have the dialog show.
+    std::string Text(int n) const override;
+    int Caret(int n) const override;
+    void SetText(int n, const std::string& text) override;
+    void FallBack(int n, const std::string& text, int caret) override;
+    void Focus(int n) override;
+    void ShowEscHint(bool visible) override;
+    void ShowNameProblem(const std::string& text) override;
+    void Close(bool accepted) override;
+
+    void createLabels();
+    void createFields();
+    void createButtons();
+    // The number of an entry field of this dialog, or 0.
+    int FieldNumber(const QWidget* widget) const;
 
     QLabel* LabelMsg = nullptr;
     QLabel* Label5 = nullptr;
@@ -40,46 +78,13 @@ public:
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
-    tavrin::ui::EntryField* Edit1 = nullptr;
-    tavrin::ui::EntryField* Edit2 = nullptr;
-    tavrin::ui::EntryField* Edit3 = nullptr;
-    tavrin::ui::EntryField* Edit4 = nullptr;
-    tavrin::ui::EntryField* Edit5 = nullptr;
+    std::array<EntryField*, 5> m_edits{};
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 
-    // The outcome of the current showing: "OK", "No", or empty (closed by its close box).
-    QString LabelMsgHint;
-
-    // Entry field n (1..5).
-    tavrin::ui::EntryField* FEdit(int n) const;
-
-    void FormActivate();
-    void EditEnter(tavrin::ui::EntryField* field);
-    void EditExit(tavrin::ui::EntryField* field);
-    void EditKeyDown(tavrin::ui::EntryField* field, QKeyEvent* event);
-    void EditKeyUp(tavrin::ui::EntryField* field, QKeyEvent* event);
-    void Button1Click();
-    void Button2Click();
-
-protected:
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void createLabels();
-    void createFields();
-    void createButtons();
-    // The key-release rule for a key other than Esc and Enter, also run for pasted text.
-    void checkText(tavrin::ui::EntryField* field);
-    // Why the unit name cannot be stored, or empty when it can.
-    QString nameProblem() const;
-    // A number field's value, or nullopt with the number-text error's message.
-    std::optional<long double> readField(const tavrin::ui::EntryField* field, QString* error = nullptr) const;
-
+    DialogPort m_dialogs{this};
+    rules::UnitEditor m_editor;
     bool m_activatePending = false;
-    // The field and key of the last key press, so a stray Esc or Enter release is not acted on.
-    const tavrin::ui::EntryField* m_downField = nullptr;
-    int m_downKey = 0;
 };
+
+} // namespace tavrin::ui

@@ -1,62 +1,29 @@
 #include "ui/UnitGrid.h"
 
+#include "core/UnitTable.h"
 #include "platform/Big5.h"
+#include "rules/SettingsMode.h"
 
 #include <QAbstractTableModel>
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
-#include <numeric>
-#include <vector>
 
 namespace tavrin::ui {
 
 namespace {
 
-class RunModel final : public QAbstractTableModel {
+class RowsModel final : public QAbstractTableModel {
 public:
-    explicit RunModel(QObject* parent) : QAbstractTableModel(parent) {}
+    RowsModel(const rules::SettingsMode& rows, QObject* parent) : QAbstractTableModel(parent), m_rows(rows) {}
 
-    void SetRun(const LineList& table, LineRun run) {
+    void Reset() {
         beginResetModel();
-        m_table = &table;
-        m_start = run.start;
-        m_lines.resize(std::min<std::size_t>(run.length, INT_MAX));
-        std::iota(m_lines.begin(), m_lines.end(), 0u);
         endResetModel();
     }
 
-    void Changed(std::size_t row, std::size_t line) {
-        const auto shown = std::find(m_lines.begin(), m_lines.end(), line);
-        if (row >= m_lines.size() || shown == m_lines.end())
-            return;
-        const std::size_t other = static_cast<std::size_t>(shown - m_lines.begin());
-        std::swap(m_lines[row], m_lines[other]);
-        for (const std::size_t r : {row, other})
-            Q_EMIT dataChanged(index(static_cast<int>(r), 0), index(static_cast<int>(r), 4));
-    }
-
-    void Inserted(std::size_t row, std::size_t line) {
-        row = std::min(row, m_lines.size());
-        for (std::uint32_t& shown : m_lines) {
-            if (shown >= line)
-                ++shown;
-        }
-        beginInsertRows({}, static_cast<int>(row), static_cast<int>(row));
-        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(row), static_cast<std::uint32_t>(line));
-        endInsertRows();
-    }
-
-    UnitRow Row(std::size_t row) const {
-        // Lines outside the table (it changed after a cancel, unseen) show empty cells.
-        if (!m_table || row >= m_lines.size() || m_start + m_lines[row] >= m_table->Count())
-            return {};
-        return RunToGrid(*m_table, {m_start + m_lines[row], 1}).front();
-    }
-
     int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+        return parent.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(m_rows.RowCount(), INT_MAX));
     }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 5; }
 
@@ -64,7 +31,7 @@ public:
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
         return platform::FromBig5(
-            Row(static_cast<std::size_t>(index.row()))[static_cast<std::size_t>(index.column())]);
+            m_rows.Row(static_cast<std::size_t>(index.row()))[static_cast<std::size_t>(index.column())]);
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -78,37 +45,18 @@ public:
     }
 
 private:
-    const LineList* m_table = nullptr;
-    std::size_t m_start = 0;
-    std::vector<std::uint32_t> m_lines; // the run's line shown in each row
+    const rules::SettingsMode& m_rows;
 };
-
-RunModel* Model(QAbstractTableModel* model) {
-    return static_cast<RunModel*>(model);
-}
 
 } // namespace
 
-UnitGrid::UnitGrid(QWidget* parent) : QTableView(parent), m_model(new RunModel(this)) {
+UnitGrid::UnitGrid(const rules::SettingsMode& rows, QWidget* parent)
+    : QTableView(parent), m_model(new RowsModel(rows, this)) {
     setModel(m_model);
 }
 
-void UnitGrid::ShowRun(const LineList& table, LineRun run, std::size_t row) {
-    Model(m_model)->SetRun(table, run);
-    makeCurrent(row);
-}
-
-void UnitGrid::ChangedAt(std::size_t row, std::size_t line) {
-    Model(m_model)->Changed(row, line);
-    makeCurrent(row);
-}
-
-void UnitGrid::InsertedAt(std::size_t row, std::size_t line) {
-    Model(m_model)->Inserted(row, line);
-    makeCurrent(row);
-}
-
-void UnitGrid::makeCurrent(std::size_t row) {
+void UnitGrid::ShowRows(std::size_t row) {
+    static_cast<RowsModel*>(m_model)->Reset();
     if (rowCount() == 0)
         return;
     const int current =
@@ -128,10 +76,6 @@ int UnitGrid::currentRow() const {
 void UnitGrid::setCurrentCell(int row, int column) {
     setCurrentIndex(m_model->index(row, column));
     selectRow(row);
-}
-
-UnitRow UnitGrid::Row(std::size_t row) const {
-    return Model(m_model)->Row(row);
 }
 
 QString UnitGrid::text(int row, int column) const {

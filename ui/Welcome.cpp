@@ -15,15 +15,6 @@
 
 namespace tavrin::ui {
 
-std::string AssembleCredit(std::string_view part1, std::string_view part2) {
-    std::string text(part2);
-    for (std::size_t i = part1.size(); i >= 1; --i)
-        text.insert(std::min(i - 1, text.size()), 1, part1[i - 1]);
-    return text;
-}
-
-} // namespace tavrin::ui
-
 namespace {
 
 // A filled rectangle with a thin black outline; rounded corners curve over a quarter of the
@@ -65,8 +56,6 @@ constexpr int kWidth = 592;
 constexpr int kHeight = 401;
 
 } // namespace
-
-using namespace tavrin::ui;
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     // Sizes here are screen pixels: undo any device scaling Qt applies to logical pixels.
@@ -143,3 +132,5 @@ QLabel* TForm2::createLabel(const char* name, int left, int top, const QString& 
     label->adjustSize();
     return label;
 }
+
+} // namespace tavrin::ui

@@ -242,7 +242,7 @@ std::optional<FrameExtents> AskFrameExtents(std::uint32_t window, std::chrono::m
     }
 }
 
-std::vector<TopLevelWindow> TopLevelWindows() {
+std::vector<rules::TopLevelWindow> TopLevelWindows() {
     const Connection c;
     if (!c.valid())
         return {};
@@ -256,18 +256,19 @@ std::vector<TopLevelWindow> TopLevelWindows() {
     for (const xcb_window_t id : ids)
         asked.push_back(
             {c.ask(id, NetWmName), c.ask(id, XCB_ATOM_WM_NAME), c.ask(id, NetWmState), c.ask(id, WmState)});
-    std::vector<TopLevelWindow> windows;
+    std::vector<rules::TopLevelWindow> windows;
     windows.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const auto netName = c.take(asked[i].netName);
         const auto name = c.take(asked[i].name);
         const auto netState = c.take(asked[i].netState);
         const auto wmState = c.take(asked[i].wmState);
-        TopLevelWindow window;
+        rules::TopLevelWindow window;
         window.id = ids[i];
-        window.title = PropertyText(c, netName.get());
-        if (window.title.isEmpty())
-            window.title = PropertyText(c, name.get());
+        QString title = PropertyText(c, netName.get());
+        if (title.isEmpty())
+            title = PropertyText(c, name.get());
+        window.title = title.toStdString();
         window.minimised = HasAtom(netState.get(), c.atom(NetWmStateHidden)) || IsIconic(wmState.get());
         windows.push_back(std::move(window));
     }

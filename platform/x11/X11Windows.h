@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Calculator.h"
 #include "platform/WindowFrame.h"
+#include "rules/CalculatorPlan.h"
 
 #include <chrono>
 #include <optional>
@@ -13,7 +13,7 @@ namespace tavrin::platform::x11 {
 
 // The top-level client windows of the X display, from the top of the stacking order down, hidden
 // ones included; empty when no X display can be reached.
-std::vector<TopLevelWindow> TopLevelWindows();
+std::vector<rules::TopLevelWindow> TopLevelWindows();
 
 // Shows a minimised window in its normal state and gives it the focus.
 void RestoreWindow(std::uint32_t window);

@@ -22,7 +22,11 @@ public:
         std::string shown;
         for (std::size_t i = 0; i < big5.size();) {
             const auto lead = static_cast<unsigned char>(big5[i]);
-            const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 0 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+            const std::size_t length = lead < 0x80    ? 1
+                                       : lead >= 0xF0 ? 0
+                                       : lead >= 0xE0 ? 3
+                                       : lead >= 0xC2 ? 2
+                                                      : 0;
             bool valid = length != 0 && i + length <= big5.size();
             for (std::size_t k = 1; valid && k < length; ++k)
                 valid = (static_cast<unsigned char>(big5[i + k]) & 0xC0) == 0x80;

@@ -141,9 +141,10 @@ std::string Table(std::initializer_list<const char*> lines) {
     return text;
 }
 
-const std::string kTable = Table({"L,m,1,0,9.99999E99,0", "L,mm,1000,0,9.99999E99,0", "L,km,0.001,0,9.99999E99,0",
-                                  "L,ft,3.28083989501312,0,9.99999E99,0", "T,C,1,24,9.99999E99,-273.15",
-                                  "T,F,1.8,75.2,9.99999E99,-459.67", "T,K,1,297.15,9.99999E99,0"});
+const std::string kTable =
+    Table({"L,m,1,0,9.99999E99,0", "L,mm,1000,0,9.99999E99,0", "L,km,0.001,0,9.99999E99,0",
+           "L,ft,3.28083989501312,0,9.99999E99,0", "T,C,1,24,9.99999E99,-273.15",
+           "T,F,1.8,75.2,9.99999E99,-459.67", "T,K,1,297.15,9.99999E99,0"});
 
 // A window started on `table` as start-up does, its first field then given the focus.
 struct Fixture {
@@ -310,8 +311,9 @@ TEST(ConversionPages, ATableErrorGoesToTheErrorBoxAndKeepsTheTypedText) {
     f.window.field(1).selected = true;
     f.window.Type("5");
     EXPECT_EQ(f.dialogs.errors,
-              (std::vector<std::string>{"'abc' is not a valid floating point value", "Invalid floating point operation",
-                                        "Floating point division by zero", "Invalid floating point operation"}));
+              (std::vector<std::string>{"'abc' is not a valid floating point value",
+                                        "Invalid floating point operation", "Floating point division by zero",
+                                        "Invalid floating point operation"}));
     EXPECT_EQ(f.window.Text(1), "5");
 }
 

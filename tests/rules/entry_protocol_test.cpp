@@ -28,7 +28,8 @@ TEST_P(TypedRoomTest, LeavesWhatTheLimitAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypedRoomTest,
-                         ::testing::Values(RoomCase{13, 0, 0, 13}, RoomCase{13, 12, 0, 1}, RoomCase{13, 13, 0, 0},
+                         ::testing::Values(RoomCase{13, 0, 0, 13}, RoomCase{13, 12, 0, 1},
+                                           RoomCase{13, 13, 0, 0},
                                            // a selection typed over gives its room back
                                            RoomCase{13, 13, 13, 13}, RoomCase{13, 13, 1, 1},
                                            // the program may have written more than typing could
@@ -64,14 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PasteCase{"1234567890123456", 13, "1234567890123"}, PasteCase{"123", 2, "12"},
                       PasteCase{"123", 0, ""},
                       // UTF-16 units: a character outside the BMP takes two and is never split
-                      PasteCase{"1\xf0\x9f\x98\x80", 2, "1"}, PasteCase{"1\xf0\x9f\x98\x80", 3, "1\xf0\x9f\x98\x80"},
+                      PasteCase{"1\xf0\x9f\x98\x80", 2, "1"},
+                      PasteCase{"1\xf0\x9f\x98\x80", 3, "1\xf0\x9f\x98\x80"},
                       PasteCase{"\xe5\x85\xac\xe5\xb0\xba", 1, "\xe5\x85\xac"}));
 
 TEST(EntryProtocol, Utf16LengthCountsAsTheFacesDo) {
     EXPECT_EQ(Utf16Length(""), 0u);
     EXPECT_EQ(Utf16Length("-0.0006213711922373"), 19u);
-    EXPECT_EQ(Utf16Length("\xe5\x85\xac\xe5\xb0\xba"), 2u);     // 公尺
-    EXPECT_EQ(Utf16Length("a\xf0\x9f\x98\x80" "b"), 4u);           // a😀b
+    EXPECT_EQ(Utf16Length("\xe5\x85\xac\xe5\xb0\xba"), 2u); // 公尺
+    EXPECT_EQ(Utf16Length("a\xf0\x9f\x98\x80"
+                          "b"),
+              4u); // a😀b
 }
 
 TEST(EntryProtocol, FirstNonBig5IsOneWholeCharacter) {

@@ -30,7 +30,7 @@ public:
     }
     void ShowCurrentQuantity(const std::string& quantity) override { label = quantity; }
     void ShowUnits(std::size_t current) override {
-        const std::size_t rows = mode->Rows().size();
+        const std::size_t rows = mode->RowCount();
         row = rows == 0 ? std::nullopt : std::optional<std::size_t>(std::min(current, rows - 1));
     }
     std::optional<std::size_t> SelectedQuantity() const override { return selected; }
@@ -102,7 +102,7 @@ struct Fixture {
     }
     void Select(std::size_t entry) {
         panel.selected = entry;
-        mode.SelectQuantity();
+        mode.ListBox1Click();
     }
     std::string Working() const { return document.Working().Text(); }
     std::string File() const { return ReadFile(dir.path() / "Unit.Txt"); }
@@ -121,7 +121,7 @@ TEST(SettingsMode, EnteringShowsTheFirstQuantityAndSavesTheTable) {
     EXPECT_EQ(f.panel.entries, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(f.panel.selected, 0u);
     EXPECT_EQ(f.panel.label, "A");
-    EXPECT_EQ(f.mode.Rows().size(), 2u);
+    EXPECT_EQ(f.mode.RowCount(), 2u);
     EXPECT_EQ(f.panel.row, 0u);
     EXPECT_EQ(f.document.Saved().Text(), f.Working());
     EXPECT_EQ(f.document.Defaults().Text(), DefaultTableText());
@@ -129,7 +129,7 @@ TEST(SettingsMode, EnteringShowsTheFirstQuantityAndSavesTheTable) {
 
     f.Select(1);
     EXPECT_EQ(f.panel.label, "B");
-    EXPECT_EQ(f.mode.Rows().at(0)[0], "c");
+    EXPECT_EQ(f.mode.Row(0)[0], "c");
 }
 
 // An operation refused before it asks anything: the message it shows and a table left as it was.
@@ -158,39 +158,41 @@ TEST_P(Refusals, ShowTheirMessageAndChangeNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, Refusals,
-    ::testing::Values(
-        RefusalCase{"AddingATwentyFirstUnit", TableWithUnits(20), 1, 0, &SettingsMode::AddUnits, msg::kAddFull},
-        RefusalCase{"InsertingATwentyFirstUnit", TableWithUnits(20), 1, 5, &SettingsMode::InsertUnit,
-                    msg::kInsertFull},
-        RefusalCase{"RemovingTheLastUnit", TableWithUnits(1), 1, 0, &SettingsMode::RemoveUnit, msg::kLastUnit},
-        RefusalCase{"RemovingTheLastQuantity", Table({"A,a,1,0,9,0", "A,b,1,0,9,0"}), 0, 0,
-                    &SettingsMode::RemoveQuantity, msg::kLastQuantity},
-        // a line of five fields from a hand-edited file: the grid cannot rebuild it
-        RefusalCase{"ChangingARowWithoutItsLine", Table({"A,a,1,0,9", "B,b,1,0,9,0"}), 0, 0,
-                    &SettingsMode::ChangeUnit, msg::kRowLineMissing}),
+    ::testing::Values(RefusalCase{"AddingATwentyFirstUnit", TableWithUnits(20), 1, 0,
+                                  &SettingsMode::SButtonAdClick, msg::kAddFull},
+                      RefusalCase{"InsertingATwentyFirstUnit", TableWithUnits(20), 1, 5,
+                                  &SettingsMode::SButtonIsClick, msg::kInsertFull},
+                      RefusalCase{"RemovingTheLastUnit", TableWithUnits(1), 1, 0,
+                                  &SettingsMode::SButtonDlClick, msg::kLastUnit},
+                      RefusalCase{"RemovingTheLastQuantity", Table({"A,a,1,0,9,0", "A,b,1,0,9,0"}), 0, 0,
+                                  &SettingsMode::SButtonQDClick, msg::kLastQuantity},
+                      // a line of five fields from a hand-edited file: the grid cannot rebuild it
+                      RefusalCase{"ChangingARowWithoutItsLine", Table({"A,a,1,0,9", "B,b,1,0,9,0"}), 0, 0,
+                                  &SettingsMode::SButtonChClick, msg::kRowLineMissing}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(SettingsMode, AddingUnitsAsksAgainUntilTheQuantityIsFull) {
     Fixture f(TableWithUnits(18));
     f.Select(1);
     f.units.answers = {UnitTexts{"x", "1", "0", "9", "0"}, UnitTexts{"y", "1", "0", "9", "0"}};
-    f.mode.AddUnits();
+    f.mode.SButtonAdClick();
     ASSERT_EQ(f.units.asked.size(), 2u);
     EXPECT_EQ(f.units.asked[0].title, "<<B>> 增加一單位");
     EXPECT_EQ(f.units.asked[0].prompt, msg::kUnitPrompt);
     EXPECT_EQ(f.units.asked[1].start, kNewUnit);
     EXPECT_TRUE(f.dialogs.messages.empty()); // full after the second: it stops without a word
-    EXPECT_EQ(f.mode.Rows().size(), 20u);
+    EXPECT_EQ(f.mode.RowCount(), 20u);
     EXPECT_EQ(f.panel.row, 19u);
     EXPECT_EQ(f.document.Working().Line(20), "B,y,1,0,9,0");
-    f.mode.AddUnits();
+    f.mode.SButtonAdClick();
     EXPECT_EQ(f.dialogs.messages, std::vector<std::string>{std::string(msg::kAddFull)});
 }
 
 TEST(SettingsMode, ARefusedUnitEditorAddsNothing) {
     using Operation = void (SettingsMode::*)();
-    for (const Operation operation : {&SettingsMode::AddUnits, &SettingsMode::InsertUnit, &SettingsMode::ChangeUnit,
-                                      &SettingsMode::AddQuantity, &SettingsMode::InsertQuantity}) {
+    for (const Operation operation :
+         {&SettingsMode::SButtonAdClick, &SettingsMode::SButtonIsClick, &SettingsMode::SButtonChClick,
+          &SettingsMode::SButtonQAClick, &SettingsMode::SButtonQIClick}) {
         Fixture f;
         f.dialogs.textAnswers = {"N"};
         (f.mode.*operation)();
@@ -204,22 +206,24 @@ TEST(SettingsMode, UnitsAreInsertedAndChangedAtTheCurrentRow) {
     Fixture f(Table({"B,z,1,0,9,0", "A,a,1,0,9,0", "A,x,1,0,9,0", "A,x,1,0,9,0"}));
     f.Select(1);
     f.units.answers = {kUnit};
-    f.mode.InsertUnit();
+    f.mode.SButtonIsClick();
     EXPECT_EQ(f.units.asked.at(0).title, "<<A>> 插入一單位");
-    EXPECT_EQ(f.Working(), Table({"B,z,1,0,9,0", "A,n,2,0,9,0", "A,a,1,0,9,0", "A,x,1,0,9,0", "A,x,1,0,9,0"}));
-    EXPECT_EQ(f.mode.Rows().at(0)[0], "n");
+    EXPECT_EQ(f.Working(),
+              Table({"B,z,1,0,9,0", "A,n,2,0,9,0", "A,a,1,0,9,0", "A,x,1,0,9,0", "A,x,1,0,9,0"}));
+    EXPECT_EQ(f.mode.Row(0)[0], "n");
     EXPECT_EQ(f.panel.row, 0u);
 
     // Two equal lines: the table changes the first, the grid shows the change where the user is.
     f.panel.row = 3;
     f.units.answers = {UnitTexts{"y", "1", "0", "9", "0"}};
-    f.mode.ChangeUnit();
+    f.mode.SButtonChClick();
     EXPECT_EQ(f.units.asked.at(1).title, "<<A：x>> 設定修正");
     EXPECT_EQ(f.units.asked.at(1).prompt, msg::kChangePrompt);
     EXPECT_EQ(f.units.asked.at(1).start, (UnitTexts{"x", "1", "0", "9", "0"}));
-    EXPECT_EQ(f.Working(), Table({"B,z,1,0,9,0", "A,n,2,0,9,0", "A,a,1,0,9,0", "A,y,1,0,9,0", "A,x,1,0,9,0"}));
-    EXPECT_EQ(f.mode.Rows().at(3)[0], "y");
-    EXPECT_EQ(f.mode.Rows().at(2)[0], "x");
+    EXPECT_EQ(f.Working(),
+              Table({"B,z,1,0,9,0", "A,n,2,0,9,0", "A,a,1,0,9,0", "A,y,1,0,9,0", "A,x,1,0,9,0"}));
+    EXPECT_EQ(f.mode.Row(3)[0], "y");
+    EXPECT_EQ(f.mode.Row(2)[0], "x");
     EXPECT_EQ(f.panel.row, 3u);
 }
 
@@ -227,14 +231,14 @@ TEST(SettingsMode, RemovingAUnitAsksFirstAndKeepsTheRowWhereItWas) {
     Fixture f(Table({"A,a,1,0,9,0", "A,b,1,0,9,0", "A,c,1,0,9,0"}));
     f.panel.row = 2;
     f.dialogs.confirmAnswers = {false};
-    f.mode.RemoveUnit();
+    f.mode.SButtonDlClick();
     EXPECT_EQ(f.dialogs.confirmations, std::vector<std::string>{"確定要刪除<<A：c>> ?"});
     EXPECT_FALSE(f.document.Changed());
-    f.mode.RemoveUnit(); // Yes
+    f.mode.SButtonDlClick(); // Yes
     EXPECT_EQ(f.Working(), Table({"A,a,1,0,9,0", "A,b,1,0,9,0"}));
     EXPECT_EQ(f.panel.row, 1u); // the last row went: the new last row is current
     f.panel.row = 0;
-    f.mode.RemoveUnit();
+    f.mode.SButtonDlClick();
     EXPECT_EQ(f.Working(), Table({"A,b,1,0,9,0"}));
     EXPECT_EQ(f.panel.row, 0u);
 }
@@ -243,11 +247,11 @@ TEST(SettingsMode, AddingThenRemovingAUnitLeavesNothingToWrite) {
     Fixture f;
     const std::string before = f.File();
     f.units.answers = {kUnit};
-    f.mode.AddUnits();
+    f.mode.SButtonAdClick();
     EXPECT_TRUE(f.document.Changed());
     f.panel.row = 2;
-    f.mode.RemoveUnit();
-    f.mode.Ok();
+    f.mode.SButtonDlClick();
+    f.mode.SButtonSureClick();
     EXPECT_EQ(f.panel.left, std::vector<bool>{false});
     EXPECT_EQ(f.File(), before);
 }
@@ -257,20 +261,20 @@ TEST(SettingsMode, QuantitiesAreAddedInsertedRenamedAndRemoved) {
     f.Select(1);
     f.dialogs.textAnswers = {"N"};
     f.units.answers = {kUnit};
-    f.mode.AddQuantity();
+    f.mode.SButtonQAClick();
     EXPECT_EQ(f.dialogs.queries.at(0).title, msg::kAddQuantityTitle);
     EXPECT_EQ(f.dialogs.queries.at(0).prompt, msg::kNamePrompt);
     EXPECT_EQ(f.units.asked.at(0).title, "新增量別<<N>> 增加一單位");
     EXPECT_EQ(f.panel.entries, (std::vector<std::string>{"A", "B", "N"}));
     EXPECT_EQ(f.panel.selected, 2u);
     EXPECT_EQ(f.panel.label, "N");
-    EXPECT_EQ(f.mode.Rows().size(), 1u);
+    EXPECT_EQ(f.mode.RowCount(), 1u);
     EXPECT_EQ(f.panel.focus, "grid");
 
     f.Select(0);
     f.dialogs.textAnswers = {"M"};
     f.units.answers = {kUnit};
-    f.mode.InsertQuantity();
+    f.mode.SButtonQIClick();
     EXPECT_EQ(f.dialogs.queries.at(1).title, msg::kInsertQuantityTitle);
     EXPECT_EQ(f.document.Working().Line(0), "M,n,2,0,9,0");
     EXPECT_EQ(f.panel.selected, 0u);
@@ -281,7 +285,7 @@ TEST(SettingsMode, QuantitiesAreAddedInsertedRenamedAndRemoved) {
     f.panel.row = 1;
     f.panel.focus.clear();
     f.dialogs.textAnswers = {"Z"};
-    f.mode.RenameQuantity();
+    f.mode.SButtonQCClick();
     EXPECT_EQ(f.dialogs.queries.at(2).title, msg::kRenameQuantityTitle);
     EXPECT_EQ(f.dialogs.queries.at(2).prompt, "原量別名稱為: A，  修正為：");
     EXPECT_EQ(f.dialogs.queries.at(2).initial, "A");
@@ -292,7 +296,7 @@ TEST(SettingsMode, QuantitiesAreAddedInsertedRenamedAndRemoved) {
     EXPECT_EQ(f.panel.focus, "list");
 
     f.dialogs.confirmAnswers = {true};
-    f.mode.RemoveQuantity();
+    f.mode.SButtonQDClick();
     EXPECT_EQ(f.dialogs.confirmations, std::vector<std::string>{"確定要刪除<<Z>> 整個量別？"});
     EXPECT_EQ(f.Working(), Table({"M,n,2,0,9,0", "B,c,1,0,9,0", "N,n,2,0,9,0"}));
     EXPECT_EQ(f.panel.selected, 0u);
@@ -303,7 +307,7 @@ TEST(SettingsMode, QuantitiesAreAddedInsertedRenamedAndRemoved) {
 TEST(SettingsMode, AQuantityNameIsAskedForAgainUntilItCanBeStored) {
     Fixture f;
     f.dialogs.textAnswers = {"", "  ", "a,b", "B", "x\xed\x95\x9c", std::nullopt};
-    f.mode.AddQuantity();
+    f.mode.SButtonQAClick();
     EXPECT_EQ(f.dialogs.messages,
               (std::vector<std::string>{std::string(msg::kNameEmpty), std::string(msg::kNameEmpty),
                                         msg::CommaRefused(msg::kQuantityName), msg::NameInUse("B"),
@@ -315,7 +319,7 @@ TEST(SettingsMode, AQuantityNameIsAskedForAgainUntilItCanBeStored) {
 
     // A quantity keeps its own name.
     f.dialogs.textAnswers = {"A"};
-    f.mode.RenameQuantity();
+    f.mode.SButtonQCClick();
     EXPECT_EQ(f.dialogs.messages.size(), 5u);
     EXPECT_FALSE(f.document.Changed());
 }
@@ -326,9 +330,10 @@ TEST(SettingsMode, UnitTextsAreCheckedAndUntouchedOnesKeepTheirBytes) {
     f.units.answers = {UnitTexts{"a\xef\xbf\xbd", "1,5", "0", "9", "0"},
                        UnitTexts{"a\xef\xbf\xbd", "\xf0\x9f\x98\x80", "0", "9", "0"},
                        UnitTexts{"a\xef\xbf\xbd", "2", "0", "9", "0"}};
-    f.mode.ChangeUnit();
-    EXPECT_EQ(f.dialogs.messages, (std::vector<std::string>{std::string(msg::kUnitBadText),
-                                                            msg::NotBig5(msg::kUnitValues, "\xf0\x9f\x98\x80")}));
+    f.mode.SButtonChClick();
+    EXPECT_EQ(f.dialogs.messages,
+              (std::vector<std::string>{std::string(msg::kUnitBadText),
+                                        msg::NotBig5(msg::kUnitValues, "\xf0\x9f\x98\x80")}));
     EXPECT_EQ(f.units.asked.at(1).start[1], "1,5");
     EXPECT_EQ(f.Working(), Table({"A,a\xa4,2,0,9,0"}));
 }
@@ -336,16 +341,16 @@ TEST(SettingsMode, UnitTextsAreCheckedAndUntouchedOnesKeepTheirBytes) {
 TEST(SettingsMode, OkWritesAChangedTableAndCancelDropsIt) {
     Fixture f;
     f.units.answers = {kUnit};
-    f.mode.AddUnits();
+    f.mode.SButtonAdClick();
     const std::string edited = f.Working();
-    f.mode.Ok();
+    f.mode.SButtonSureClick();
     EXPECT_EQ(f.panel.left, std::vector<bool>{true});
     EXPECT_EQ(f.File(), edited);
 
     f.mode.Enter();
     f.panel.row = 0;
-    f.mode.RemoveUnit();
-    f.mode.Cancel();
+    f.mode.SButtonDlClick();
+    f.mode.SButtonAbrtClick();
     EXPECT_EQ(f.panel.left, (std::vector<bool>{true, false}));
     EXPECT_EQ(f.Working(), edited);
 }
@@ -353,10 +358,10 @@ TEST(SettingsMode, OkWritesAChangedTableAndCancelDropsIt) {
 TEST(SettingsMode, AFileThatCannotBeWrittenKeepsSettingsModeOn) {
     Fixture f;
     f.units.answers = {kUnit};
-    f.mode.AddUnits();
+    f.mode.SButtonAdClick();
     std::filesystem::remove(f.dir.path() / "Unit.Txt");
     std::filesystem::create_directory(f.dir.path() / "Unit.Txt");
-    f.mode.Ok();
+    f.mode.SButtonSureClick();
     EXPECT_EQ(f.dialogs.errors, std::vector<std::string>{"File access denied"});
     EXPECT_TRUE(f.panel.left.empty());
     EXPECT_TRUE(f.document.Changed()); // the edits stay, for OK again or cancel
@@ -365,17 +370,17 @@ TEST(SettingsMode, AFileThatCannotBeWrittenKeepsSettingsModeOn) {
 TEST(SettingsMode, LoadingTheDefaultsAsksOnlyWhenTheyDiffer) {
     Fixture f;
     f.dialogs.confirmAnswers = {false};
-    f.mode.LoadDefaults();
+    f.mode.SButtonDefClick();
     EXPECT_EQ(f.dialogs.confirmations, std::vector<std::string>{std::string(msg::kLoadDefaults)});
     EXPECT_FALSE(f.document.Changed());
     f.Select(1);
-    f.mode.LoadDefaults();
+    f.mode.SButtonDefClick();
     EXPECT_TRUE(f.document.AtDefaults());
     EXPECT_EQ(f.panel.selected, 0u);
-    EXPECT_EQ(f.mode.Rows().size(), 10u);
-    f.mode.LoadDefaults();
+    EXPECT_EQ(f.mode.RowCount(), 10u);
+    f.mode.SButtonDefClick();
     EXPECT_EQ(f.dialogs.confirmations.size(), 2u);
-    f.mode.Cancel();
+    f.mode.SButtonAbrtClick();
     EXPECT_EQ(f.Working(), f.File());
 }
 
@@ -393,7 +398,8 @@ class Keys : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(Keys, RunTheirOperation) {
     const KeyCase& c = GetParam();
     Fixture f;
-    const bool handled = c.grid ? f.mode.GridKeyDown(c.key, c.modifiers) : f.mode.ListKeyDown(c.key, c.modifiers);
+    const bool handled =
+        c.grid ? f.mode.StringGrid1KeyDown(c.key, c.modifiers) : f.mode.ListBox1KeyDown(c.key, c.modifiers);
     EXPECT_EQ(handled, !c.opened.empty());
     std::string opened;
     if (!f.units.asked.empty())
@@ -413,19 +419,20 @@ constexpr Modifiers kCtrlWithMouse{true, false, false, false, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Shortcuts, Keys,
-    ::testing::Values(KeyCase{"GridCtrlEnterAdds", true, SettingsKey::Enter, kCtrl, "<<A>> 增加一單位"},
-                      KeyCase{"GridEnterChanges", true, SettingsKey::Enter, kNone, "<<A：a>> 設定修正"},
-                      KeyCase{"GridCtrlShiftEnterChanges", true, SettingsKey::Enter, kCtrlShift, "<<A：a>> 設定修正"},
-                      KeyCase{"GridCtrlAltEnterChanges", true, SettingsKey::Enter, kCtrlAlt, "<<A：a>> 設定修正"},
-                      KeyCase{"GridCtrlEnterWithAButtonHeldChanges", true, SettingsKey::Enter, kCtrlWithMouse,
-                              "<<A：a>> 設定修正"},
-                      KeyCase{"GridInsertInserts", true, SettingsKey::Insert, kCtrlShift, "<<A>> 插入一單位"},
-                      KeyCase{"GridDeleteRemoves", true, SettingsKey::Delete, kNone, "確定要刪除<<A：a>> ?"},
-                      KeyCase{"ListCtrlEnterAdds", false, SettingsKey::Enter, kCtrl, "新增量別"},
-                      KeyCase{"ListEnterRenames", false, SettingsKey::Enter, kNone, "量別名稱修正"},
-                      KeyCase{"ListInsertInserts", false, SettingsKey::Insert, kNone, "插入新量別"},
-                      KeyCase{"ListDeleteRemoves", false, SettingsKey::Delete, kCtrl, "確定要刪除<<A>> 整個量別？"},
-                      KeyCase{"OtherKeysAreNotShortcuts", true, SettingsKey::Other, kCtrl, ""}),
+    ::testing::Values(
+        KeyCase{"GridCtrlEnterAdds", true, SettingsKey::Enter, kCtrl, "<<A>> 增加一單位"},
+        KeyCase{"GridEnterChanges", true, SettingsKey::Enter, kNone, "<<A：a>> 設定修正"},
+        KeyCase{"GridCtrlShiftEnterChanges", true, SettingsKey::Enter, kCtrlShift, "<<A：a>> 設定修正"},
+        KeyCase{"GridCtrlAltEnterChanges", true, SettingsKey::Enter, kCtrlAlt, "<<A：a>> 設定修正"},
+        KeyCase{"GridCtrlEnterWithAButtonHeldChanges", true, SettingsKey::Enter, kCtrlWithMouse,
+                "<<A：a>> 設定修正"},
+        KeyCase{"GridInsertInserts", true, SettingsKey::Insert, kCtrlShift, "<<A>> 插入一單位"},
+        KeyCase{"GridDeleteRemoves", true, SettingsKey::Delete, kNone, "確定要刪除<<A：a>> ?"},
+        KeyCase{"ListCtrlEnterAdds", false, SettingsKey::Enter, kCtrl, "新增量別"},
+        KeyCase{"ListEnterRenames", false, SettingsKey::Enter, kNone, "量別名稱修正"},
+        KeyCase{"ListInsertInserts", false, SettingsKey::Insert, kNone, "插入新量別"},
+        KeyCase{"ListDeleteRemoves", false, SettingsKey::Delete, kCtrl, "確定要刪除<<A>> 整個量別？"},
+        KeyCase{"OtherKeysAreNotShortcuts", true, SettingsKey::Other, kCtrl, ""}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 } // namespace

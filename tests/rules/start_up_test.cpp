@@ -67,8 +67,8 @@ TEST(StartUp, RunsItsStepsInOrderAndWaitsOutTheSplashSecond) {
     SteppingClock clock(1ms);
     RecordingSteps steps(clock);
     EXPECT_EQ(RunStartUp(steps, clock), 0);
-    EXPECT_EQ(steps.steps, (std::vector<std::string>{"splash", "title", "check", "windows", "closing", "about",
-                                                     "no splash", "run"}));
+    EXPECT_EQ(steps.steps, (std::vector<std::string>{"splash", "title", "check", "windows", "closing",
+                                                     "about", "no splash", "run"}));
     // Read before the splash (1 ms), then polled until a whole second had passed since that reading.
     EXPECT_GE(steps.createdAt - std::chrono::steady_clock::time_point{}, 1001ms);
     EXPECT_LE(steps.createdAt - std::chrono::steady_clock::time_point{}, 1002ms);
@@ -103,10 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, Failures,
     ::testing::Values(
         // The closing steps run however the guarded block ends.
-        FailureCase{"windows", false, {"splash", "title", "check", "windows", "closing", "error: failed at windows"}},
+        FailureCase{
+            "windows", false, {"splash", "title", "check", "windows", "closing", "error: failed at windows"}},
         FailureCase{"check", true, {"splash", "title", "check", "closing", "error: unknown"}},
         FailureCase{"splash", false, {"splash", "error: failed at splash"}},
-        FailureCase{"about", false, {"splash", "title", "check", "windows", "closing", "about", "error: failed at about"}}));
+        FailureCase{"about",
+                    false,
+                    {"splash", "title", "check", "windows", "closing", "about", "error: failed at about"}}));
 
 struct CreditCase {
     const char* name;
@@ -133,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CreditCase{"SecondPartLonger", "ab", "WXYZ", "aWbXYZ"},
                       CreditCase{"EmptyFirstPart", "", "xyz", "xyz"},
                       CreditCase{"TheStoredParts", std::string(kCreditPart1), std::string(kCreditPart2),
-                                 "\xa5\xd1\x20\x54\x61\x76\x72\x69\x6e\x20\xb6\x7d\xb5\x6f\xa4\x70\xb2\xd5\xb3\x5d\xad\x70\xbb\x73\xa7\x40"}),
+                                 "\xa5\xd1\x20\x54\x61\x76\x72\x69\x6e\x20\xb6\x7d\xb5\x6f\xa4\x70\xb2\xd5"
+                                 "\xb3\x5d\xad\x70\xbb\x73\xa7\x40"}),
     [](const ::testing::TestParamInfo<CreditCase>& info) { return info.param.name; });
 
 } // namespace

@@ -59,7 +59,10 @@ struct Fixture {
         editor.EditKeyDown(n, key);
         dialog.texts.at(FakeDialog::Index(n)) = text;
         dialog.carets.at(FakeDialog::Index(n)) = caret;
-        editor.EditKeyUp(n, key == kEnter ? EditorKey::Enter : key == kEscape ? EditorKey::Escape : EditorKey::Other,
+        editor.EditKeyUp(n,
+                         key == kEnter    ? EditorKey::Enter
+                         : key == kEscape ? EditorKey::Escape
+                                          : EditorKey::Other,
                          key);
     }
 
@@ -156,11 +159,18 @@ TEST(UnitEditor, EnterMovesOnFromAFieldWithText) {
 TEST(UnitEditor, EscCancelsButOnlyWhenItsPressWasInTheField) {
     Fixture f;
     // Esc and Enter released in a field after closing a message box: their presses went elsewhere.
-    f.editor.KeyDownElsewhere();
+    f.editor.EditKeyDown(1, kEscape);
+    f.editor.DialogKeyDown(0); // the press went to the message box, not to the field
     f.editor.EditKeyUp(1, EditorKey::Escape, kEscape);
     f.editor.EditKeyUp(1, EditorKey::Enter, kEnter);
     EXPECT_TRUE(f.dialog.closed.empty());
     EXPECT_EQ(f.dialog.focus, 1);
+    // Esc going down in the field reaches the dialog too, and still counts.
+    f.editor.EditKeyDown(1, kEscape);
+    f.editor.DialogKeyDown(1);
+    f.editor.EditKeyUp(1, EditorKey::Escape, kEscape);
+    EXPECT_EQ(f.dialog.closed, "No");
+    f.dialog.closed.clear();
     // A press of another key does not make an Esc release count either.
     f.editor.EditKeyDown(1, kLetter);
     f.editor.EditKeyUp(1, EditorKey::Escape, kEscape);
@@ -185,10 +195,11 @@ class OkAction : public ::testing::TestWithParam<OkCase> {};
 TEST_P(OkAction, ChecksBeforeItCloses) {
     const OkCase& c = GetParam();
     Fixture f(c.texts);
-    f.editor.Ok();
-    EXPECT_EQ(f.dialogs.messages, c.message.empty() ? std::vector<std::string>{}
-                                                     : std::vector<std::string>{c.message});
-    EXPECT_EQ(f.dialogs.errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
+    f.editor.Button1Click();
+    EXPECT_EQ(f.dialogs.messages,
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(f.dialogs.errors,
+              c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
     const bool closes = c.message.empty() && c.error.empty();
     EXPECT_EQ(f.dialog.closed, closes ? "OK" : "");
     EXPECT_EQ(f.editor.Result(), closes ? UnitEditor::Outcome::Ok : UnitEditor::Outcome::None);
@@ -207,20 +218,35 @@ INSTANTIATE_TEST_SUITE_P(
         // blanks are text at OK; they never passed a key release
         OkCase{"MinimumAboveMaximum", {"m", "1", "0", "1", "5"}, "最小值不可大於最大值!!!", "", 5},
         // extended precision: 1 + 1e-18 is above 1 only before rounding to double
-        OkCase{"ComparedUnrounded", {"m", "1", "0", "1", "1.000000000000000001"}, "最小值不可大於最大值!!!", "", 5},
-        // the minimum is read before the maximum, so its error is the one named
-        OkCase{"MinimumReadFirst", {"m", "1", "0", "x", "y"}, "", "'y' is not a valid floating point value", 5},
-        OkCase{"RatioReadFirstOfAll", {"m", "r", "0", "x", "y"}, "", "'r' is not a valid floating point value", 2},
-        OkCase{"TextBig5Lacks", {"m", "1", "0", "9", "\xed\x95\x9c"}, "", "'\xed\x95\x9c' is not a valid floating point value",
+        OkCase{"ComparedUnrounded",
+               {"m", "1", "0", "1", "1.000000000000000001"},
+               "最小值不可大於最大值!!!",
+               "",
                5},
-        OkCase{"NameWithAComma", {"a,b", "1", "0", "9", "0"}, "單位名稱不可含有半形逗號「,」，\r\n可改用全形逗號「，」。", "",
+        // the minimum is read before the maximum, so its error is the one named
+        OkCase{
+            "MinimumReadFirst", {"m", "1", "0", "x", "y"}, "", "'y' is not a valid floating point value", 5},
+        OkCase{"RatioReadFirstOfAll",
+               {"m", "r", "0", "x", "y"},
+               "",
+               "'r' is not a valid floating point value",
+               2},
+        OkCase{"TextBig5Lacks",
+               {"m", "1", "0", "9", "\xed\x95\x9c"},
+               "",
+               "'\xed\x95\x9c' is not a valid floating point value",
+               5},
+        OkCase{"NameWithAComma",
+               {"a,b", "1", "0", "9", "0"},
+               "單位名稱不可含有半形逗號「,」，\r\n可改用全形逗號「，」。",
+               "",
                1}),
     [](const ::testing::TestParamInfo<OkCase>& info) { return info.param.name; });
 
 TEST(UnitEditor, ACommaDecimalSymbolStillKeepsCommasOutOfTheLine) {
     Fixture f({"m", "1,5", "0", "9", "0"});
     f.decimal = ',';
-    f.editor.Ok();
+    f.editor.Button1Click();
     EXPECT_EQ(f.dialogs.messages, std::vector<std::string>{std::string(messages::kNumberComma)});
     EXPECT_EQ(f.dialog.focus, 2);
 }

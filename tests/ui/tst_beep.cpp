@@ -10,6 +10,7 @@
 
 using tavrin::platform::BeepSound;
 using tavrin::platform::BeepSoundFor;
+using tavrin::ui::TForm1;
 
 Q_DECLARE_METATYPE(tavrin::platform::BeepSound)
 

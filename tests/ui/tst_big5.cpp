@@ -3,7 +3,6 @@
 
 #include <QTest>
 
-using tavrin::platform::FirstNonBig5;
 using tavrin::platform::FromBig5;
 using tavrin::platform::ToBig5;
 
@@ -36,8 +35,12 @@ private Q_SLOTS:
     void charactersWithoutBig5FormAreRefused() {
         QVERIFY(!ToBig5(QStringLiteral("公尺😀")).has_value());
         QVERIFY(!ToBig5(QStringLiteral("한")).has_value());
-        QCOMPARE(FirstNonBig5(QStringLiteral("公尺😀x")), QStringLiteral("😀"));
-        QCOMPARE(FirstNonBig5(QStringLiteral("公尺")), QString());
+        const auto firstNonBig5 = [](const QString& text) {
+            return QString::fromStdString(
+                tavrin::rules::FirstNonBig5(tavrin::platform::Codec(), text.toStdString()));
+        };
+        QCOMPARE(firstNonBig5(QStringLiteral("公尺😀x")), QStringLiteral("😀"));
+        QCOMPARE(firstNonBig5(QStringLiteral("公尺")), QString());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/Calculator.h"
+#include "rules/CalculatorPlan.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -6,8 +7,8 @@
 #include <QTest>
 
 using tavrin::platform::CalculatorOutcome;
-using tavrin::platform::CalculatorPlan;
-using tavrin::platform::TopLevelWindow;
+using tavrin::rules::CalculatorPlan;
+using tavrin::rules::TopLevelWindow;
 using Step = CalculatorPlan::Step;
 using Windows = std::vector<TopLevelWindow>;
 
@@ -34,56 +35,59 @@ class TestCalculator final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The rule with the calculators this system has.
     void plan_data() {
         QTest::addColumn<Windows>("windows");
         QTest::addColumn<QStringList>("onPath");
         QTest::addColumn<Step>("step");
-        QTest::addColumn<quint32>("window");
+        QTest::addColumn<quint64>("window");
         QTest::addColumn<QString>("program");
 
         const QStringList none;
         const QStringList some{QStringLiteral("galculator"), QStringLiteral("kcalc"),
                                QStringLiteral("xcalc")};
         const QString kcalc = QStringLiteral("/bin/kcalc");
-        const QString calc = QStringLiteral("小算盤");
+        const std::string calc = "小算盤";
 
         QTest::newRow("nothing runs, nothing to start")
-            << Windows{} << none << Step::Nothing << 0u << QString();
+            << Windows{} << none << Step::Nothing << quint64{0} << QString();
         QTest::newRow("nothing runs, first program of the list found")
-            << Windows{{1, QStringLiteral("Tavrin"), false}} << some << Step::Start << 0u << kcalc;
-        QTest::newRow("running calculator raised")
-            << Windows{{1, QStringLiteral("Tavrin"), false}, {7, calc, false}} << some << Step::Raise << 7u
-            << QString();
+            << Windows{{1, "Tavrin", false}} << some << Step::Start << quint64{0} << kcalc;
+        QTest::newRow("running calculator raised") << Windows{{1, "Tavrin", false}, {7, calc, false}} << some
+                                                   << Step::Raise << quint64{7} << QString();
         QTest::newRow("minimised calculator restored")
-            << Windows{{7, calc, true}} << some << Step::Restore << 7u << QString();
+            << Windows{{7, calc, true}} << some << Step::Restore << quint64{7} << QString();
         QTest::newRow("topmost of two wins")
-            << Windows{{3, calc, true}, {7, calc, false}} << some << Step::Restore << 3u << QString();
+            << Windows{{3, calc, true}, {7, calc, false}} << some << Step::Restore << quint64{3} << QString();
         QTest::newRow("title only containing it does not count")
-            << Windows{{4, calc + QStringLiteral(" - 說明"), false}, {5, QLatin1Char(' ') + calc, false}}
-            << some << Step::Start << 0u << kcalc;
+            << Windows{{4, calc + " - 說明", false}, {5, " " + calc, false}} << some << Step::Start
+            << quint64{0} << kcalc;
         QTest::newRow("untitled windows skipped")
-            << Windows{{2, QString(), false}, {9, calc, false}} << none << Step::Raise << 9u << QString();
+            << Windows{{2, "", false}, {9, calc, false}} << none << Step::Raise << quint64{9} << QString();
         QTest::newRow("a Linux calculator's title")
-            << Windows{{6, QStringLiteral("Calculator"), false}} << some << Step::Raise << 6u << QString();
+            << Windows{{6, "Calculator", false}} << some << Step::Raise << quint64{6} << QString();
         QTest::newRow("titles compare exactly")
-            << Windows{{6, QStringLiteral("calculator"), false}} << none << Step::Nothing << 0u << QString();
+            << Windows{{6, "calculator", false}} << none << Step::Nothing << quint64{0} << QString();
     }
 
     void plan() {
         QFETCH(Windows, windows);
         QFETCH(QStringList, onPath);
         QFETCH(Step, step);
-        QFETCH(quint32, window);
+        QFETCH(quint64, window);
         QFETCH(QString, program);
 
         QStringList asked;
-        const CalculatorPlan plan = tavrin::platform::PlanCalculator(windows, [&](const QString& name) {
-            asked << name;
-            return onPath.contains(name) ? QStringLiteral("/bin/") + name : QString();
-        });
+        const CalculatorPlan plan = tavrin::rules::PlanCalculator(
+            windows, tavrin::platform::CalculatorTitles(), tavrin::platform::CalculatorPrograms(),
+            [&](const std::string& program) {
+                const QString name = QString::fromStdString(program);
+                asked << name;
+                return onPath.contains(name) ? "/bin/" + program : std::string();
+            });
         QCOMPARE(plan.step, step);
-        QCOMPARE(plan.window, window);
-        QCOMPARE(plan.program, program);
+        QCOMPARE(quint64{plan.window}, window);
+        QCOMPARE(QString::fromStdString(plan.program), program);
         // PATH is only searched when no calculator runs.
         if (step == Step::Raise || step == Step::Restore)
             QVERIFY(asked.isEmpty());

@@ -10,6 +10,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+using tavrin::ui::TForm4;
+
 namespace {
 
 // Shows the window modally as the main window does, and presses Button1 once it is active.

@@ -33,6 +33,9 @@ using tavrin::test::Big5;
 using tavrin::test::DialogRecorder;
 using tavrin::test::Table;
 using tavrin::test::TempWorkDir;
+using tavrin::ui::SettingsPanel;
+using tavrin::ui::TForm1;
+using tavrin::ui::TForm3;
 using UnitTexts = std::array<QString, 5>;
 
 namespace {
@@ -92,25 +95,34 @@ struct Fixture {
             dir.write(QStringLiteral("Unit.Txt"), *unitFile);
         form = std::make_unique<TForm1>();
         form3 = std::make_unique<TForm3>(form.get());
-        form->Form3 = form3.get();
+        form->SetUnitEditor(*form3);
         form->show();
         if (!QTest::qWaitForWindowActive(form.get()))
             qFatal("the main window did not become active");
     }
 
-    SettingsPanel* panel() const { return form->Panel1; }
-    QListWidget* list() const { return panel()->ListBox1; }
-    tavrin::ui::UnitGrid* grid() const { return panel()->StringGrid1; }
-    tavrin::ui::PageControl* pages() const { return form->PageControl1; }
+    template <typename T> T* control(const char* name) const {
+        return form->findChild<T*>(QLatin1String(name));
+    }
+    SettingsPanel* panel() const { return control<SettingsPanel>("Panel1"); }
+    QAbstractButton* button(const char* name) const { return control<QAbstractButton>(name); }
+    QListWidget* list() const { return control<QListWidget>("ListBox1"); }
+    tavrin::ui::UnitGrid* grid() const { return control<tavrin::ui::UnitGrid>("StringGrid1"); }
+    tavrin::ui::PageControl* pages() const { return control<tavrin::ui::PageControl>("PageControl1"); }
+    const tavrin::rules::TableDocument& table() const { return form->Table(); }
+    // What page `index` remembers.
+    const tavrin::rules::PageMemory& memory(int index) const {
+        return form->Conversion().Pages().at(static_cast<std::size_t>(index));
+    }
 
     void enter() const {
-        QTest::mouseClick(form->ButtonSet, Qt::LeftButton);
+        QTest::mouseClick(button("ButtonSet"), Qt::LeftButton);
         QVERIFY(panel()->isVisible());
     }
     void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         QTest::keyPress(target, key, modifiers);
     }
-    void click(QToolButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
+    void click(QAbstractButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
     void selectQuantity(int row) const {
         list()->setFocus();
         list()->setCurrentRow(row);
@@ -129,7 +141,7 @@ struct Fixture {
     }
     QStringList memo1() const {
         QStringList lines;
-        for (const auto& line : form->Memo1.Lines())
+        for (const auto& line : form->Table().Working().Lines())
             lines << Text(line);
         return lines;
     }
@@ -153,9 +165,9 @@ private Q_SLOTS:
     void enteringShowsTheFirstQuantityWithTheGridFocused() {
         Fixture f;
         f.enter();
-        QVERIFY(!f.form->Panel4->isVisible());
+        QVERIFY(!f.control<QWidget>("Panel4")->isVisible());
         QVERIFY(!f.pages()->isVisible());
-        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("長度"));
+        QCOMPARE(f.control<QLabel>("LabelQt")->text(), QStringLiteral("長度"));
         QCOMPARE(f.list()->count(), 14);
         QCOMPARE(f.list()->currentRow(), 0);
         QCOMPARE(f.grid()->rowCount(), 10);
@@ -163,10 +175,10 @@ private Q_SLOTS:
         QCOMPARE(f.grid()->text(0, 0), QStringLiteral("公尺(m)"));
         QCOMPARE(f.grid()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("極小值"));
         QCOMPARE(f.grid()->columnWidth(0), tavrin::ui::Scaled(130));
-        QCOMPARE(f.form->Memo3.Text(), f.form->Memo1.Text());
+        QCOMPARE(f.table().Saved().Text(), f.table().Working().Text());
         QCOMPARE(QApplication::focusWidget(), f.grid());
-        QVERIFY(f.panel()->Panel3->isVisible());
-        QVERIFY(!f.panel()->Panel2->isVisible());
+        QVERIFY(f.control<QWidget>("Panel3")->isVisible());
+        QVERIFY(!f.control<QWidget>("Panel2")->isVisible());
         // The buttons never take the grid's state away: no in-place editing, no header selection.
         QCOMPARE(f.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(!f.grid()->horizontalHeader()->sectionsClickable());
@@ -201,19 +213,18 @@ private Q_SLOTS:
     void captionsHintsAndAccessibleNames() {
         Fixture f;
         struct Case {
-            QToolButton* button;
+            QAbstractButton* button;
             QString base, reminder;
         };
         const QString r1 = QStringLiteral("\r\n=按\"Ctr+Return\"鍵"),
                       r2 = QStringLiteral("\r\n=按\"Insert\"鍵"),
                       r3 = QStringLiteral("\r\n=按\"Return\"鍵,或\r\n=雙擊滑鼠"),
                       r4 = QStringLiteral("\r\n=按\"Delete\"鍵");
-        SettingsPanel* p = f.panel();
         const Case cases[] = {
-            {p->SButtonAd, "加入一個單位", r1}, {p->SButtonIs, "插入一個單位", r2},
-            {p->SButtonCh, "修正單位設定", r3}, {p->SButtonDl, "移除一個單位", r4},
-            {p->SButtonQA, "增加量別", r1},     {p->SButtonQI, "插入量別", r2},
-            {p->SButtonQC, "修正量別名稱", r3}, {p->SButtonQD, "移除量別", r4},
+            {f.button("SButtonAd"), "加入一個單位", r1}, {f.button("SButtonIs"), "插入一個單位", r2},
+            {f.button("SButtonCh"), "修正單位設定", r3}, {f.button("SButtonDl"), "移除一個單位", r4},
+            {f.button("SButtonQA"), "增加量別", r1},     {f.button("SButtonQI"), "插入量別", r2},
+            {f.button("SButtonQC"), "修正量別名稱", r3}, {f.button("SButtonQD"), "移除量別", r4},
         };
         for (const Case& c : cases) {
             QCOMPARE(SettingsPanel::Hint(c.button), c.base + c.reminder);
@@ -221,41 +232,41 @@ private Q_SLOTS:
             QCOMPARE(c.button->toolTip(), QString(c.base + c.reminder).replace("\r\n", "\n"));
             QCOMPARE(c.button->focusPolicy(), Qt::NoFocus);
         }
-        const std::pair<QAbstractButton*, QString> captions[] = {{p->SButtonSure, "確 定"},
-                                                                 {p->SButtonAbrt, "取 消"},
-                                                                 {p->SButtonDef, "載入預設值"},
-                                                                 {p->SButtonHelp, "設定說明"},
-                                                                 {p->ButtonCa, "小算盤"}};
+        const std::pair<QAbstractButton*, QString> captions[] = {{f.button("SButtonSure"), "確 定"},
+                                                                 {f.button("SButtonAbrt"), "取 消"},
+                                                                 {f.button("SButtonDef"), "載入預設值"},
+                                                                 {f.button("SButtonHelp"), "設定說明"},
+                                                                 {f.button("ButtonCa"), "小算盤"}};
         for (const auto& [button, caption] : captions) {
             QCOMPARE(button->text(), caption);
             QCOMPARE(button->accessibleName(), caption);
         }
-        QCOMPARE(p->ButtonCa->objectName(), QStringLiteral("ButtonCa"));
-        for (QAbstractButton* flat :
-             {static_cast<QAbstractButton*>(p->SButtonSure), static_cast<QAbstractButton*>(p->SButtonAbrt),
-              static_cast<QAbstractButton*>(p->SButtonDef)})
+        QCOMPARE(f.button("ButtonCa")->objectName(), QStringLiteral("ButtonCa"));
+        for (QAbstractButton* flat : {static_cast<QAbstractButton*>(f.button("SButtonSure")),
+                                      static_cast<QAbstractButton*>(f.button("SButtonAbrt")),
+                                      static_cast<QAbstractButton*>(f.button("SButtonDef"))})
             QCOMPARE(flat->focusPolicy(), Qt::NoFocus);
-        QVERIFY(!(p->SButtonHelp->focusPolicy() & Qt::TabFocus));
+        QVERIFY(!(f.button("SButtonHelp")->focusPolicy() & Qt::TabFocus));
     }
 
     void focusShowsTheMatchingButtonsAndTabWalksListGridCalculator() {
         Fixture f;
         f.enter();
         QTest::keyClick(f.grid(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), f.panel()->ButtonCa);
-        QVERIFY(!f.panel()->Panel2->isVisible());
-        QVERIFY(!f.panel()->Panel3->isVisible());
-        QTest::keyClick(f.panel()->ButtonCa, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.button("ButtonCa"));
+        QVERIFY(!f.control<QWidget>("Panel2")->isVisible());
+        QVERIFY(!f.control<QWidget>("Panel3")->isVisible());
+        QTest::keyClick(f.button("ButtonCa"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.list());
-        QVERIFY(f.panel()->Panel2->isVisible());
-        QVERIFY(!f.panel()->Panel3->isVisible());
+        QVERIFY(f.control<QWidget>("Panel2")->isVisible());
+        QVERIFY(!f.control<QWidget>("Panel3")->isVisible());
         // A flat button leaves the focus where it was.
-        f.click(f.panel()->SButtonDef);
+        f.click(f.button("SButtonDef"));
         QCOMPARE(QApplication::focusWidget(), f.list());
         QTest::keyClick(f.list(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.grid());
-        QVERIFY(f.panel()->Panel3->isVisible());
-        QVERIFY(!f.panel()->Panel2->isVisible());
+        QVERIFY(f.control<QWidget>("Panel3")->isVisible());
+        QVERIFY(!f.control<QWidget>("Panel2")->isVisible());
     }
 
     void calculatorGivesTheGridTheFocusOnlyAfterAStart() {
@@ -266,12 +277,12 @@ private Q_SLOTS:
                                                 CalculatorOutcome::Started, CalculatorOutcome::NotStarted}) {
             tavrin::platform::SetCalculatorLauncher([outcome] { return outcome; });
             f.list()->setFocus();
-            QTest::mouseClick(f.panel()->ButtonCa, Qt::LeftButton);
+            QTest::mouseClick(f.button("ButtonCa"), Qt::LeftButton);
             tavrin::platform::SetCalculatorLauncher({});
             const bool started =
                 outcome == CalculatorOutcome::Started || outcome == CalculatorOutcome::NotStarted;
             QCOMPARE(QApplication::focusWidget(),
-                     started ? static_cast<QWidget*>(f.grid()) : f.panel()->ButtonCa);
+                     started ? static_cast<QWidget*>(f.grid()) : f.button("ButtonCa"));
         }
     }
 
@@ -334,7 +345,8 @@ private Q_SLOTS:
         for (const auto& c : f.boxes.confirmations)
             seen << QStringLiteral("confirm:") + c;
         QCOMPARE(seen, QStringList{asked});
-        QCOMPARE(f.form->Memo1.Text(), f.form->Memo3.Text()); // refused or answered No: nothing changed
+        QCOMPARE(f.table().Working().Text(),
+                 f.table().Saved().Text()); // refused or answered No: nothing changed
     }
 
     void addingUnitsRepeatsUntilTwenty() {
@@ -345,7 +357,7 @@ private Q_SLOTS:
         f.grid()->setFocus();
         f.units.answers = {UnitTexts{"x1", "2", "0", "9", "0"}, UnitTexts{"x2", "3", "0", "9", "0"},
                            UnitTexts{"never", "4", "0", "9", "0"}};
-        f.click(f.panel()->SButtonAd);
+        f.click(f.button("SButtonAd"));
         QCOMPARE(f.units.asked.size(), size_t(2)); // 18 -> 20, then no third dialog
         QCOMPARE(f.units.asked[0].title, QStringLiteral("<<B>> 增加一單位"));
         QCOMPARE(f.units.asked[0].prompt, QStringLiteral("請輸入各項設定"));
@@ -355,10 +367,10 @@ private Q_SLOTS:
         QCOMPARE(f.grid()->currentRow(), 19);
         QCOMPARE(f.memo1().mid(19), (QStringList{"B,x1,2,0,9,0", "B,x2,3,0,9,0"}));
 
-        f.click(f.panel()->SButtonAd);
+        f.click(f.button("SButtonAd"));
         QCOMPARE(f.boxes.messages, QStringList{kAddFull});
         QCOMPARE(f.units.asked.size(), size_t(2));
-        f.click(f.panel()->SButtonIs);
+        f.click(f.button("SButtonIs"));
         QCOMPARE(f.boxes.messages, (QStringList{kAddFull, kInsertFull}));
         QCOMPARE(f.units.asked.size(), size_t(2));
     }
@@ -403,9 +415,9 @@ private Q_SLOTS:
         // Removing the last row makes the new last row current; answering No removes nothing.
         f.grid()->setCurrentCell(3, 0);
         f.boxes.confirmAnswers = {false, true};
-        f.click(f.panel()->SButtonDl);
+        f.click(f.button("SButtonDl"));
         QCOMPARE(f.grid()->rowCount(), 4);
-        f.click(f.panel()->SButtonDl);
+        f.click(f.button("SButtonDl"));
         QCOMPARE(f.boxes.confirmations.back(), QStringLiteral("確定要刪除<<B：b3>> ?"));
         QCOMPARE(f.gridColumn(0), (QStringList{"n", "b1", "b2"}));
         QCOMPARE(f.grid()->currentRow(), 2);
@@ -463,14 +475,14 @@ private Q_SLOTS:
         f.selectQuantity(1);
         f.boxes.queryAnswers = {QStringLiteral("長度")};
         f.units.answers = {UnitTexts{"m", "1", "0", "9", "0"}};
-        f.click(f.panel()->SButtonQA);
+        f.click(f.button("SButtonQA"));
         QCOMPARE(f.boxes.queries.back().title, QStringLiteral("新增量別"));
         QCOMPARE(f.boxes.queries.back().prompt, QStringLiteral("請輸入量別名稱"));
         QCOMPARE(f.boxes.queries.back().initial, QString());
         QCOMPARE(f.units.asked.back().title, QStringLiteral("新增量別<<長度>> 增加一單位"));
         QCOMPARE(f.listEntries(), (QStringList{"A", "B", "A", "長度"}));
         QCOMPARE(f.list()->currentRow(), 3);
-        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("長度"));
+        QCOMPARE(f.control<QLabel>("LabelQt")->text(), QStringLiteral("長度"));
         QCOMPARE(f.gridColumn(0), QStringList{"m"});
         QCOMPARE(f.memo1().back(), QStringLiteral("長度,m,1,0,9,0"));
         QCOMPARE(QApplication::focusWidget(), f.grid());
@@ -497,15 +509,15 @@ private Q_SLOTS:
         QCOMPARE(f.boxes.queries.back().initial, QStringLiteral("A"));
         QCOMPARE(f.memo1(), (QStringList{"N,n,1,0,9,0", "K,a,1,0,9,0", "B,b,1,0,9,0", "K,a2,1,0,9,0",
                                          "長度,m,1,0,9,0"}));
-        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("K"));
+        QCOMPARE(f.control<QLabel>("LabelQt")->text(), QStringLiteral("K"));
         QCOMPARE(f.list()->currentRow(), 1);
         QCOMPARE(QApplication::focusWidget(), f.list());
 
         // Renaming to its own name changes nothing.
-        const std::string before = f.form->Memo1.Text();
+        const std::string before = f.table().Working().Text();
         f.boxes.queryAnswers = {QStringLiteral("K")};
         f.press(f.list(), Qt::Key_Return);
-        QCOMPARE(f.form->Memo1.Text(), before);
+        QCOMPARE(f.table().Working().Text(), before);
         QVERIFY(f.boxes.messages.isEmpty());
 
         // Remove: every line of K; the first entry becomes current and the grid has the focus.
@@ -514,7 +526,7 @@ private Q_SLOTS:
         QCOMPARE(f.boxes.confirmations.back(), QStringLiteral("確定要刪除<<K>> 整個量別？"));
         QCOMPARE(f.memo1(), (QStringList{"N,n,1,0,9,0", "B,b,1,0,9,0", "長度,m,1,0,9,0"}));
         QCOMPARE(f.list()->currentRow(), 0);
-        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("N"));
+        QCOMPARE(f.control<QLabel>("LabelQt")->text(), QStringLiteral("N"));
         QCOMPARE(QApplication::focusWidget(), f.grid());
     }
 
@@ -525,7 +537,7 @@ private Q_SLOTS:
         // hold; then cancel. The comma and Big5 refusals read as the unit editor's do.
         f.boxes.queryAnswers = {QStringLiteral("X,Y"), QString(),           QStringLiteral("   "),
                                 QStringLiteral("　"),  QStringLiteral("B"), QStringLiteral("x😀")};
-        f.click(f.panel()->SButtonQA);
+        f.click(f.button("SButtonQA"));
         const QString empty = QStringLiteral("量別名稱不可為空白，\r\n請輸入量別名稱。");
         QCOMPARE(
             f.boxes.messages,
@@ -541,7 +553,7 @@ private Q_SLOTS:
         f.boxes.clear();
         f.selectQuantity(0);
         f.boxes.queryAnswers = {QStringLiteral("B")};
-        f.click(f.panel()->SButtonQC);
+        f.click(f.button("SButtonQC"));
         QCOMPARE(f.boxes.messages.size(), 1);
         QCOMPARE(f.memo1(), (QStringList{"A,a,1,0,9,0", "B,b,1,0,9,0"}));
     }
@@ -550,7 +562,7 @@ private Q_SLOTS:
         Fixture f(Table({"A,a,1,0,9,0"}));
         f.enter();
         f.units.answers = {UnitTexts{"x,y", "1", "0", "9", "0"}, UnitTexts{"xy", "1", "0", "9", "0"}};
-        f.click(f.panel()->SButtonAd);
+        f.click(f.button("SButtonAd"));
         QCOMPARE(f.boxes.messages.size(), 1);
         QCOMPARE(f.units.asked[1].start, (UnitTexts{"x,y", "1", "0", "9", "0"}));
         QCOMPARE(f.memo1(), (QStringList{"A,a,1,0,9,0", "A,xy,1,0,9,0"}));
@@ -564,21 +576,21 @@ private Q_SLOTS:
         f.form->FEdit(3)->setFocus();
         QTest::keyClicks(f.form->FEdit(3), QStringLiteral("5"));
         f.enter(); // the field's exit step remembers unit 3
-        QCOMPARE(page->Tag, 3);
-        const QString remembered = page->Hint;
+        QCOMPARE(f.memory(2).tag, 3);
+        const std::string remembered = f.memory(2).hint;
 
         // Adding and removing a unit leaves the text equal: nothing is written.
         QFile::remove(f.dir.filePath(QStringLiteral("Unit.Txt")));
         f.units.answers = {UnitTexts{"tmp", "1", "0", "9", "0"}};
         f.press(f.grid(), Qt::Key_Return, Qt::ControlModifier);
         f.press(f.grid(), Qt::Key_Delete);
-        f.click(f.panel()->SButtonSure);
+        f.click(f.button("SButtonSure"));
         QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("Unit.Txt"))));
         QVERIFY(!f.panel()->isVisible());
-        QVERIFY(f.pages()->isVisible() && f.form->Panel4->isVisible());
+        QVERIFY(f.pages()->isVisible() && f.control<QWidget>("Panel4")->isVisible());
         QCOMPARE(f.pages()->currentPage(), page);
-        QCOMPARE(page->Tag, 3);
-        QCOMPARE(page->Hint, remembered);
+        QCOMPARE(f.memory(2).tag, 3);
+        QCOMPARE(f.memory(2).hint, remembered);
     }
 
     void okWithChangesWritesTheFileAndRebuildsThePages() {
@@ -588,14 +600,14 @@ private Q_SLOTS:
         f.enter();
         f.units.answers = {UnitTexts{"公尺(m)", "1", "0", "1E10", "0"}};
         f.press(f.grid(), Qt::Key_Return);
-        f.click(f.panel()->SButtonSure);
+        f.click(f.button("SButtonSure"));
         QVERIFY(!f.panel()->isVisible());
         const std::string file = f.file();
-        QCOMPARE(file, f.form->Memo1.Text());
+        QCOMPARE(file, f.table().Working().Text());
         QVERIFY(file.find(Big5(QStringLiteral("長度,公尺(m),1,0,1E10,0\r\n"))) == 0);
         QCOMPARE(f.pages()->currentIndex(), 0);
         for (int i = 0; i < f.pages()->count(); ++i)
-            QCOMPARE(f.pages()->page(i)->Tag, 1);
+            QCOMPARE(f.memory(i).tag, 1);
     }
 
     // Leaving settings mode, whichever way, leaves no control of the hidden panel with the keyboard:
@@ -623,7 +635,7 @@ private Q_SLOTS:
         }
         if (fromList)
             f.list()->setFocus();
-        f.click(ok ? f.panel()->SButtonSure : f.panel()->SButtonAbrt);
+        f.click(ok ? f.button("SButtonSure") : f.button("SButtonAbrt"));
         QVERIFY(!f.panel()->isVisible());
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(!focus || !f.panel()->isAncestorOf(focus));
@@ -636,13 +648,13 @@ private Q_SLOTS:
         }
 
         // Keys typed now reach no settings operation.
-        const std::string table = f.form->Memo1.Text();
+        const std::string table = f.table().Working().Text();
         const size_t asked = f.units.asked.size();
         for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Return})
             QTest::keyClick(f.form->windowHandle(), key);
         QVERIFY(f.boxes.confirmations.isEmpty() && f.boxes.queries.empty());
         QCOMPARE(f.units.asked.size(), asked);
-        QCOMPARE(f.form->Memo1.Text(), table);
+        QCOMPARE(f.table().Working().Text(), table);
 
         // Tab reaches the first page's field 1 again.
         QTest::keyClick(f.form->windowHandle(), Qt::Key_Tab);
@@ -675,36 +687,35 @@ private Q_SLOTS:
         f.units.during = takeActivation;
         f.units.answers = {UnitTexts{"n", "1", "0", "9", "0"}};
         f.boxes.queryAnswers = {QStringLiteral("N")};
-        SettingsPanel* p = f.panel();
         if (operation == QLatin1String("QC")) {
             f.grid()->setFocus();
             // The text query box stands in for the dialog here.
             takeActivation();
-            p->SButtonQCClick();
+            f.button("SButtonQC")->click();
         } else {
             f.list()->setFocus();
-            QVERIFY(p->Panel2->isVisible());
-            f.click(operation == QLatin1String("QA") ? p->SButtonQA : p->SButtonQI);
+            QVERIFY(f.control<QWidget>("Panel2")->isVisible());
+            f.click(operation == QLatin1String("QA") ? f.button("SButtonQA") : f.button("SButtonQI"));
         }
         other.hide();
         f.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
         QVERIFY(!f.memo1().filter(QRegularExpression(QStringLiteral("^N,"))).isEmpty()); // it went ahead
         QCOMPARE(QApplication::focusWidget(), listEnds ? static_cast<QWidget*>(f.list()) : f.grid());
-        QCOMPARE(p->Panel2->isVisible(), listEnds);
-        QCOMPARE(p->Panel3->isVisible(), !listEnds);
+        QCOMPARE(f.control<QWidget>("Panel2")->isVisible(), listEnds);
+        QCOMPARE(f.control<QWidget>("Panel3")->isVisible(), !listEnds);
     }
 
     void cancelRestoresTheSavedCopy() {
         Fixture f;
-        const std::string entered = f.form->Memo1.Text();
+        const std::string entered = f.table().Working().Text();
         f.enter();
         f.boxes.confirmAnswers = {true};
         f.selectQuantity(3);
         f.press(f.list(), Qt::Key_Delete);
-        QVERIFY(f.form->Memo1.Text() != entered);
-        f.click(f.panel()->SButtonAbrt);
-        QCOMPARE(f.form->Memo1.Text(), entered);
+        QVERIFY(f.table().Working().Text() != entered);
+        f.click(f.button("SButtonAbrt"));
+        QCOMPARE(f.table().Working().Text(), entered);
         QVERIFY(!f.panel()->isVisible());
         QCOMPARE(f.pages()->count(), 14);
         QCOMPARE(f.file(), entered);
@@ -713,27 +724,27 @@ private Q_SLOTS:
     void loadDefaultsAsksOnlyWhenTheTableDiffers() {
         Fixture f;
         f.enter();
-        f.click(f.panel()->SButtonDef);
+        f.click(f.button("SButtonDef"));
         QVERIFY(f.boxes.confirmations.isEmpty());
 
         f.selectQuantity(2);
         f.boxes.confirmAnswers = {true};
         f.press(f.list(), Qt::Key_Delete); // remove 溫度
-        const std::string edited = f.form->Memo1.Text();
+        const std::string edited = f.table().Working().Text();
         f.boxes.confirmAnswers = {false};
-        f.click(f.panel()->SButtonDef);
+        f.click(f.button("SButtonDef"));
         QCOMPARE(f.boxes.confirmations.back(), kLoadDefaults);
-        QCOMPARE(f.form->Memo1.Text(), edited);
+        QCOMPARE(f.table().Working().Text(), edited);
 
         f.selectQuantity(4);
-        f.click(f.panel()->SButtonDef); // answered Yes
-        QCOMPARE(f.form->Memo1.Text(), f.form->Memo2.Text());
+        f.click(f.button("SButtonDef")); // answered Yes
+        QCOMPARE(f.table().Working().Text(), f.table().Defaults().Text());
         QCOMPARE(f.list()->count(), 14);
         QCOMPARE(f.list()->currentRow(), 0);
-        QCOMPARE(f.panel()->LabelQt->text(), QStringLiteral("長度"));
+        QCOMPARE(f.control<QLabel>("LabelQt")->text(), QStringLiteral("長度"));
         QCOMPARE(f.grid()->rowCount(), 10);
-        f.click(f.panel()->SButtonAbrt);
-        QCOMPARE(f.form->Memo1.Text(), f.form->Memo2.Text()); // the table as it was on entry
+        f.click(f.button("SButtonAbrt"));
+        QCOMPARE(f.table().Working().Text(), f.table().Defaults().Text()); // the table as it was on entry
     }
 
     void aFailedSaveKeepsSettingsModeAndTheEdits() {
@@ -741,21 +752,21 @@ private Q_SLOTS:
         f.enter();
         f.units.answers = {UnitTexts{"x", "1", "0", "9", "0"}};
         f.press(f.grid(), Qt::Key_Return, Qt::ControlModifier);
-        const std::string edited = f.form->Memo1.Text();
+        const std::string edited = f.table().Working().Text();
         // A directory in the file's place cannot be replaced, also not by root.
         QVERIFY(QFile::remove(f.dir.filePath(QStringLiteral("Unit.Txt"))));
         QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("Unit.Txt")));
-        f.click(f.panel()->SButtonSure);
+        f.click(f.button("SButtonSure"));
         QCOMPARE(f.boxes.errors.size(), 1);
         QVERIFY(f.boxes.errors[0].endsWith(QLatin1Char('.')));
         QVERIFY(f.panel()->isVisible());
         QVERIFY(!f.pages()->isVisible());
-        QCOMPARE(f.form->Memo1.Text(), edited);
-        QVERIFY(f.form->Memo3.Text() != edited);
+        QCOMPARE(f.table().Working().Text(), edited);
+        QVERIFY(f.table().Saved().Text() != edited);
 
         // Once the way is clear, OK again saves.
         QVERIFY(QDir(f.dir.path()).rmdir(QStringLiteral("Unit.Txt")));
-        f.click(f.panel()->SButtonSure);
+        f.click(f.button("SButtonSure"));
         QVERIFY(!f.panel()->isVisible());
         QCOMPARE(f.file(), edited);
     }
@@ -766,22 +777,26 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Unit.Txt")));
         DialogRecorder boxes;
         TForm1 form;
+        auto* panel = form.findChild<SettingsPanel*>(QStringLiteral("Panel1"));
+        const auto click = [&form](const char* name) {
+            form.findChild<QAbstractButton*>(QLatin1String(name))->click();
+        };
         QCOMPARE(boxes.errors, QStringList{"File access denied."});
         form.ButtonSetClick();
-        form.Panel1->SButtonDlClick(); // a change, confirmed
-        QVERIFY(form.Memo1.Text() != form.Memo3.Text());
+        click("SButtonDl"); // a change, confirmed
+        QVERIFY(form.Table().Working().Text() != form.Table().Saved().Text());
         boxes.clear();
-        form.Panel1->SButtonSureClick();
+        click("SButtonSure");
         QCOMPARE(boxes.errors,
                  QStringList{QStringLiteral("程式啟動時無法讀取 Unit.Txt，\r\n為免蓋掉其中原有的單位表，"
                                             "不會寫入這個檔案。\r\n請修正或移走 Unit.Txt 後重新啟動程式.")});
-        QVERIFY(form.Panel1->isVisibleTo(&form)); // settings mode stays
+        QVERIFY(panel->isVisibleTo(&form)); // settings mode stays
 
         // Once nothing stands there, OK writes the table.
         QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("Unit.Txt")));
-        form.Panel1->SButtonSureClick();
-        QVERIFY(!form.Panel1->isVisibleTo(&form));
-        QCOMPARE(dir.read(QStringLiteral("Unit.Txt")), form.Memo1.Text());
+        click("SButtonSure");
+        QVERIFY(!panel->isVisibleTo(&form));
+        QCOMPARE(dir.read(QStringLiteral("Unit.Txt")), form.Table().Working().Text());
     }
 
     void anEmptyTableStillReachesSettingsAndTheDefaults() {
@@ -789,7 +804,7 @@ private Q_SLOTS:
         f.enter();
         QCOMPARE(f.list()->count(), 0);
         QCOMPARE(f.grid()->rowCount(), 0);
-        QCOMPARE(f.panel()->LabelQt->text(), QString());
+        QCOMPARE(f.control<QLabel>("LabelQt")->text(), QString());
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Insert, Qt::Key_Delete})
             f.press(f.grid(), key);
         f.selectQuantity(-1);
@@ -798,12 +813,12 @@ private Q_SLOTS:
         QVERIFY(f.units.asked.empty());
         QVERIFY(f.boxes.messages.isEmpty() && f.boxes.queries.empty());
 
-        f.click(f.panel()->SButtonDef);
+        f.click(f.button("SButtonDef"));
         QCOMPARE(f.boxes.confirmations, QStringList{kLoadDefaults});
         QCOMPARE(f.list()->count(), 14);
-        f.click(f.panel()->SButtonSure);
+        f.click(f.button("SButtonSure"));
         QCOMPARE(f.pages()->count(), 14);
-        QCOMPARE(f.file(), f.form->Memo2.Text());
+        QCOMPARE(f.file(), f.table().Defaults().Text());
     }
 };
 

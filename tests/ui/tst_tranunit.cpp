@@ -35,6 +35,7 @@ using tavrin::test::TempWorkDir;
 using tavrin::ui::ConversionPage;
 using tavrin::ui::EntryField;
 using tavrin::ui::PageControl;
+using tavrin::ui::TForm1;
 
 Q_DECLARE_METATYPE(CalculatorOutcome)
 
@@ -55,6 +56,20 @@ struct Fixture {
     QLabel* label(int n) const { return form->findChild<QLabel*>(QStringLiteral("Label%1").arg(n)); }
     PageControl* pages() const { return form->findChild<PageControl*>(QStringLiteral("PageControl1")); }
     ConversionPage* page() const { return pages()->currentPage(); }
+    template <typename T> T* control(const char* name) const {
+        return form->findChild<T*>(QLatin1String(name));
+    }
+    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+    // What the active page and field n remember.
+    int pageTag() const {
+        return form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).tag;
+    }
+    QString pageHint() const {
+        return QString::fromStdString(
+            form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).hint);
+    }
+    QString hint(int n) const { return QString::fromStdString(form->Conversion().Field(n).hint); }
+    int tag(int n) const { return form->Conversion().Field(n).tag; }
     bool onPage(int n) const {
         return edit(n)->parentWidget() == page() && label(n)->parentWidget() == page();
     }
@@ -171,20 +186,19 @@ private Q_SLOTS:
 
         // Clicking the About button leaves the field focused; a push button takes the focus, and the
         // field's exit step stores the page's unit and entry.
-        f.form->Form4 = nullptr;
         QTest::mouseClick(about, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), f.edit(1));
         f.key(Qt::Key_Tab);
         f.selectAllAndType("7");
-        QTest::mouseClick(f.form->ButtonSet, Qt::LeftButton);
-        QCOMPARE(f.page()->Tag, 2);
-        QCOMPARE(f.page()->Hint, QStringLiteral("7"));
+        QTest::mouseClick(f.button("ButtonSet"), Qt::LeftButton);
+        QCOMPARE(f.pageTag(), 2);
+        QCOMPARE(f.pageHint(), QStringLiteral("7"));
         QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
-        QVERIFY(!f.form->PageControl1->isVisible() && !f.form->Panel4->isVisible());
-        QVERIFY(f.form->Panel1->isVisible());
+        QVERIFY(!f.pages()->isVisible() && !f.control<QWidget>("Panel4")->isVisible());
+        QVERIFY(f.control<QWidget>("Panel1")->isVisible());
         f.form->LeaveSettings(false);
-        QVERIFY(f.form->PageControl1->isVisible() && f.form->Panel4->isVisible());
-        QVERIFY(!f.form->Panel1->isVisible());
+        QVERIFY(f.pages()->isVisible() && f.control<QWidget>("Panel4")->isVisible());
+        QVERIFY(!f.control<QWidget>("Panel1")->isVisible());
         QCOMPARE(f.edit(2)->text(), QStringLiteral("7"));
     }
 
@@ -208,17 +222,17 @@ private Q_SLOTS:
         });
         f.clickTab(QStringLiteral("溫度"));
         f.key(Qt::Key_Tab);
-        QTest::mouseClick(f.form->ButtonCa1, Qt::LeftButton);
+        QTest::mouseClick(f.button("ButtonCa1"), Qt::LeftButton);
         tavrin::platform::SetCalculatorLauncher({});
         QCOMPARE(launched, 1);
-        QCOMPARE(f.page()->Tag, 2); // the button's click took the focus from field 2 first
+        QCOMPARE(f.pageTag(), 2); // the button's click took the focus from field 2 first
         QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
         if (started) {
             QCOMPARE(QApplication::focusWidget(), f.edit(1));
             QCOMPARE(f.edit(1)->selectedText(), QStringLiteral("25"));
             QVERIFY(IsRed(f.edit(1), QPalette::Text));
         } else {
-            QCOMPARE(QApplication::focusWidget(), f.form->ButtonCa1);
+            QCOMPARE(QApplication::focusWidget(), f.button("ButtonCa1"));
             QCOMPARE(f.edit(1)->palette().color(QPalette::Text), QColor(Qt::blue));
         }
         // The page remembers the field the user was in, or the one the focus was given to.
@@ -292,7 +306,7 @@ private Q_SLOTS:
         f.selectAllAndType("1e3"); // the typed text is never rewritten
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1e3"));
         QCOMPARE(f.edit(2)->text(), QStringLiteral("1000000"));
-        QCOMPARE(f.edit(1)->Hint, QStringLiteral("1e3"));
+        QCOMPARE(f.hint(1), QStringLiteral("1e3"));
 
         // A character Big5 cannot hold is no number either.
         QTest::sendKeyEvent(QTest::Click, f.edit(1), Qt::Key_unknown, QStringLiteral("ä"), Qt::NoModifier);
@@ -332,8 +346,8 @@ private Q_SLOTS:
         f.key(Qt::Key_Backspace);
         QCOMPARE(f.texts(1, 10), QStringList(10, QString()));
         QCOMPARE(f.beeps.count(), 1);
-        QCOMPARE(f.edit(1)->Hint, QString());
-        QCOMPARE(f.edit(1)->Tag, 0);
+        QCOMPARE(f.hint(1), QString());
+        QCOMPARE(f.tag(1), 0);
 
         f.type("a"); // falls back to the empty text
         QCOMPARE(f.edit(1)->text(), QString());
@@ -491,7 +505,7 @@ private Q_SLOTS:
     void aRememberedEntryThatIsRefusedLeavesNoOtherQuantitysValues() {
         Fixture f;
         // What a page may come back to after the decimal symbol changed between visits.
-        f.pages()->page(1)->Hint = QStringLiteral("xyz");
+        f.form->Conversion().Page(1).hint = "xyz";
         f.key(Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(f.page()->caption(), QStringLiteral("質/重量"));
         QVERIFY(f.beeps.count() > 0);
@@ -550,7 +564,7 @@ private Q_SLOTS:
         Fixture f(Table({"長度,公尺(m),1,0,9.99999E99,0", "長度,公釐,abc,0,9.99999E99,0",
                          "長度,零,0,5,9.99999E99,0", "溫度,攝氏(℃),1,24,9.99999E99,-273.15"}));
         QCOMPARE(f.boxes.errors, QStringList{"'abc' is not a valid floating point value."});
-        QVERIFY(f.form->PageChangeEnabled);
+        QVERIFY(f.form->PageChangeEnabled());
         QCOMPARE(f.edit(2)->text(), QString()); // never written: the error came first
         QCOMPARE(f.beeps.count(), 0);
 
@@ -560,7 +574,7 @@ private Q_SLOTS:
 
         f.clickTab(QStringLiteral("長度"));
         QCOMPARE(f.boxes.errors.size(), 2);
-        QVERIFY(f.form->PageChangeEnabled);
+        QVERIFY(f.form->PageChangeEnabled());
         f.boxes.clear();
         f.key(Qt::Key_End);
         f.type("7"); // the field keeps what was typed, and no beep
@@ -669,7 +683,7 @@ private Q_SLOTS:
         QCOMPARE(f.beeps.count(), 0);
 
         // After settings mode loads a table, the pages come back.
-        f.form->Memo1.SetText(tavrin::DefaultTableText());
+        f.form->Table().Working().SetText(tavrin::DefaultTableText());
         f.form->LeaveSettings(true);
         QCOMPARE(f.pages()->count(), 14);
         QVERIFY(!note->isVisible());
@@ -682,9 +696,10 @@ private Q_SLOTS:
         DialogRecorder boxes;
         TForm1 form;
         QCOMPARE(boxes.errors.size(), 1);
-        QCOMPARE(form.PageControl1->count(), 0);
-        QCOMPARE(form.Memo1.Text(), tavrin::DefaultTableText());
-        auto* note = form.PageControl1->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
+        auto* pages = form.findChild<PageControl*>(QStringLiteral("PageControl1"));
+        QCOMPARE(pages->count(), 0);
+        QCOMPARE(form.Table().Working().Text(), tavrin::DefaultTableText());
+        auto* note = pages->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
         QVERIFY(note->text().contains(QStringLiteral("Unit.Txt")));
     }
 
@@ -692,14 +707,14 @@ private Q_SLOTS:
         Fixture f;
         f.clickTab(QStringLiteral("溫度"));
         f.selectAllAndType("30");
-        f.form->ButtonSet->setFocus(); // settings mode takes the focus first
-        f.form->Memo1.Replace(0, Big5(QStringLiteral("長度,公尺(m),1,1,9.99999E99,0")));
+        f.button("ButtonSet")->setFocus(); // settings mode takes the focus first
+        f.form->Table().Working().Replace(0, Big5(QStringLiteral("長度,公尺(m),1,1,9.99999E99,0")));
         f.form->LeaveSettings(true);
         QCOMPARE(f.pages()->currentIndex(), 0);
         QCOMPARE(f.edit(1)->text(), QStringLiteral("2"));
         QVERIFY(IsRed(f.edit(1), QPalette::Text));
         QVERIFY(!f.edit(1)->hasFocus());
-        QVERIFY(f.form->PageControl1->isVisible() && f.form->Panel4->isVisible());
+        QVERIFY(f.pages()->isVisible() && f.control<QWidget>("Panel4")->isVisible());
         f.clickTab(QStringLiteral("溫度")); // the rebuilt page starts from its first entry again
         QCOMPARE(f.edit(1)->text(), QStringLiteral("25"));
 
@@ -709,7 +724,7 @@ private Q_SLOTS:
 
     void buttonEndClosesTheWindow() {
         Fixture f;
-        QTest::mouseClick(f.form->ButtonEnd, Qt::LeftButton);
+        QTest::mouseClick(f.button("ButtonEnd"), Qt::LeftButton);
         QVERIFY(!f.form->isVisible());
     }
 };

@@ -17,6 +17,7 @@
 using tavrin::test::BeepRecorder;
 using tavrin::test::DialogRecorder;
 using tavrin::ui::EntryField;
+using tavrin::ui::TForm3;
 using Texts = std::array<QString, 5>;
 Q_DECLARE_METATYPE(Texts)
 
@@ -24,6 +25,19 @@ namespace {
 
 QWidget* Focused() {
     return QApplication::focusWidget();
+}
+
+QPushButton* Button(const TForm3& form, const char* name) {
+    return form.findChild<QPushButton*>(QLatin1String(name));
+}
+
+QLabel* Label(const TForm3& form, const char* name) {
+    return form.findChild<QLabel*>(QLatin1String(name));
+}
+
+// What field n remembers as its last accepted text.
+QString Hint(const TForm3& form, int n) {
+    return QString::fromStdString(form.Editor().Field(n).hint);
 }
 
 // Runs UnitDataQuery on `texts` and puts its answer in `result`; `act` runs inside the modal loop
@@ -91,16 +105,16 @@ private Q_SLOTS:
     void layoutAndNames() {
         TForm3 form;
         ShowAndActivate(form, {});
-        QCOMPARE(form.Button1->text(), QStringLiteral("確  定"));
-        QCOMPARE(form.Button2->text(), QStringLiteral("放 棄"));
-        QCOMPARE(form.LabelEsc->text(), QStringLiteral("按'Esc'鍵放棄輸入"));
-        QCOMPARE(form.Edit1->accessibleName(), QStringLiteral("單位名稱:"));
-        QCOMPARE(form.Edit5->accessibleName(), QStringLiteral("最小值:"));
-        QVERIFY(!form.Button1->isDefault() && !form.Button2->isDefault());
+        QCOMPARE(Button(form, "Button1")->text(), QStringLiteral("確  定"));
+        QCOMPARE(Button(form, "Button2")->text(), QStringLiteral("放 棄"));
+        QCOMPARE(Label(form, "LabelEsc")->text(), QStringLiteral("按'Esc'鍵放棄輸入"));
+        QCOMPARE(form.FEdit(1)->accessibleName(), QStringLiteral("單位名稱:"));
+        QCOMPARE(form.FEdit(5)->accessibleName(), QStringLiteral("最小值:"));
+        QVERIFY(!Button(form, "Button1")->isDefault() && !Button(form, "Button2")->isDefault());
         // Tab order Edit1 .. Edit5, Button1, Button2.
-        QCOMPARE(Focused(), form.Edit1);
-        const QWidget* expected[] = {form.Edit2, form.Edit3,   form.Edit4,
-                                     form.Edit5, form.Button1, form.Button2};
+        QCOMPARE(Focused(), form.FEdit(1));
+        const QWidget* expected[] = {form.FEdit(2), form.FEdit(3),           form.FEdit(4),
+                                     form.FEdit(5), Button(form, "Button1"), Button(form, "Button2")};
         for (const QWidget* next : expected) {
             QTest::keyClick(Focused(), Qt::Key_Tab);
             QCOMPARE(Focused(), next);
@@ -162,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(edit->hasSelectedText(), false);
         QCOMPARE(beep.count(), beeps);
         if (beeps == 0)
-            QCOMPARE(edit->Hint, text); // the text every later refusal falls back to
+            QCOMPARE(Hint(form, field), text); // the text every later refusal falls back to
     }
 
     void refusedKeyOverSelectionPutsCaretAtItsStart() {
@@ -183,20 +197,20 @@ private Q_SLOTS:
     void deletingEverythingEmptiesTheField() {
         TForm3 form;
         ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("12")});
-        PutCaret(form.Edit2, 2);
-        QTest::keyClick(form.Edit2, Qt::Key_Backspace);
-        QTest::keyClick(form.Edit2, Qt::Key_Backspace);
-        QCOMPARE(form.Edit2->text(), QString());
-        QCOMPARE(form.Edit2->Hint, QString());
-        QCOMPARE(form.Edit2->Tag, 0);
+        PutCaret(form.FEdit(2), 2);
+        QTest::keyClick(form.FEdit(2), Qt::Key_Backspace);
+        QTest::keyClick(form.FEdit(2), Qt::Key_Backspace);
+        QCOMPARE(form.FEdit(2)->text(), QString());
+        QCOMPARE(Hint(form, 2), QString());
+        QCOMPARE(form.Editor().Field(2).tag, 0);
     }
 
     void commaInNameTellsHow() {
         BeepRecorder beep;
         TForm3 form;
         ShowAndActivate(form, {});
-        QTest::keyClicks(form.Edit1, QStringLiteral("a,"));
-        QCOMPARE(form.Edit1->text(), QStringLiteral("a"));
+        QTest::keyClicks(form.FEdit(1), QStringLiteral("a,"));
+        QCOMPARE(form.FEdit(1)->text(), QStringLiteral("a"));
         QCOMPARE(beep.count(), 1);
         QVERIFY2(QToolTip::text().contains(QStringLiteral("全形逗號")), qPrintable(QToolTip::text()));
     }
@@ -220,18 +234,18 @@ private Q_SLOTS:
                     f.done(QDialog::Rejected);
             },
             &ok));
-        const QList<QWidget*> expected{form.Edit1, form.Edit2, form.Edit3,
-                                       form.Edit4, form.Edit5, form.Button1};
+        const QList<QWidget*> expected{form.FEdit(1), form.FEdit(2), form.FEdit(3),
+                                       form.FEdit(4), form.FEdit(5), Button(form, "Button1")};
         QCOMPARE(visited, expected);
         QVERIFY(ok);
-        QCOMPARE(form.LabelMsgHint, QStringLiteral("OK"));
+        QCOMPARE(form.LabelMsgHint(), QStringLiteral("OK"));
     }
 
     void enterInEmptyFieldDoesNothing() {
         TForm3 form;
         ShowAndActivate(form, {QString(), QStringLiteral("1")});
-        QTest::keyClick(form.Edit1, Qt::Key_Return);
-        QCOMPARE(Focused(), form.Edit1);
+        QTest::keyClick(form.FEdit(1), Qt::Key_Return);
+        QCOMPARE(Focused(), form.FEdit(1));
         QVERIFY(form.isVisible());
     }
 
@@ -239,29 +253,29 @@ private Q_SLOTS:
         TForm3 form;
         ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("1")});
         // A release whose press went to another window (closing a message box) is not acted on.
-        QTest::keyRelease(form.Edit1, Qt::Key_Escape);
-        QTest::keyRelease(form.Edit1, Qt::Key_Return);
+        QTest::keyRelease(form.FEdit(1), Qt::Key_Escape);
+        QTest::keyRelease(form.FEdit(1), Qt::Key_Return);
         QVERIFY(form.isVisible());
-        QCOMPARE(Focused(), form.Edit1);
+        QCOMPARE(Focused(), form.FEdit(1));
         // Esc on a push button does nothing; neither does Enter reach a default button from a field.
-        form.Button2->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(form.Button2, Qt::Key_Escape);
+        Button(form, "Button2")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Button(form, "Button2"), Qt::Key_Escape);
         QVERIFY(form.isVisible());
-        form.Edit2->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(form.Edit2, Qt::Key_Escape);
+        form.FEdit(2)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.FEdit(2), Qt::Key_Escape);
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.LabelMsgHint, QStringLiteral("No"));
+        QCOMPARE(form.LabelMsgHint(), QStringLiteral("No"));
     }
 
     void labelEscShowsWhileAFieldHasTheFocus() {
         TForm3 form;
         ShowAndActivate(form, {});
-        QVERIFY(form.LabelEsc->isVisible());
-        form.Button1->setFocus(Qt::TabFocusReason);
-        QVERIFY(!form.LabelEsc->isVisible());
-        QTest::keyClick(form.Button1, Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(Focused(), form.Edit5);
-        QVERIFY(form.LabelEsc->isVisible());
+        QVERIFY(Label(form, "LabelEsc")->isVisible());
+        Button(form, "Button1")->setFocus(Qt::TabFocusReason);
+        QVERIFY(!Label(form, "LabelEsc")->isVisible());
+        QTest::keyClick(Button(form, "Button1"), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), form.FEdit(5));
+        QVERIFY(Label(form, "LabelEsc")->isVisible());
     }
 
     // After a message box the focus comes back to a field only with the dialog's activation, and
@@ -291,19 +305,19 @@ private Q_SLOTS:
         QVERIFY(Query(form, texts, [&](TForm3& f) {
             AnswerNextBox(Qt::Key_Return, boxes);
             if (byEnter) {
-                f.Edit5->setFocus(Qt::TabFocusReason);
+                f.FEdit(5)->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(f.windowHandle(), Qt::Key_Return);   // on to 確 定
                 QTest::keyPress(f.windowHandle(), Qt::Key_Return);   // presses it: the message
                 QTest::keyRelease(f.windowHandle(), Qt::Key_Return); // after the box took the press
             } else {
-                f.Button1->setFocus(Qt::TabFocusReason);
-                f.Button1->click();
+                Button(f, "Button1")->setFocus(Qt::TabFocusReason);
+                Button(f, "Button1")->click();
             }
             f.activateWindow(); // as the window manager does when the box goes
             QVERIFY(QTest::qWaitForWindowActive(&f));
             focusAfter = Focused();
-            escShown = f.LabelEsc->isVisible();
-            f.Button2->click();
+            escShown = Label(f, "LabelEsc")->isVisible();
+            Button(f, "Button2")->click();
         }));
         QCOMPARE(boxes, QStringList{message});
         QCOMPARE(focusAfter, form.FEdit(field));
@@ -368,7 +382,7 @@ private Q_SLOTS:
                     QStringLiteral("1")};
         bool ok = false;
         QVERIFY(Query(
-            form, first, [](TForm3& f) { f.Button1->click(); }, &ok));
+            form, first, [](TForm3& f) { Button(f, "Button1")->click(); }, &ok));
         QVERIFY(ok);
         const Texts start{QStringLiteral("公尺(m)"), QStringLiteral("1.0"), QStringLiteral("0"),
                           QStringLiteral("1E308"), QStringLiteral("-1E308")};
@@ -376,20 +390,20 @@ private Q_SLOTS:
         QVERIFY(Query(
             form, texts,
             [how](TForm3& f) {
-                QTest::keyClicks(f.Edit1, QStringLiteral("x"));
-                f.Edit2->setFocus(Qt::TabFocusReason);
-                QTest::keyClicks(f.Edit2, QStringLiteral("5"));
+                QTest::keyClicks(f.FEdit(1), QStringLiteral("x"));
+                f.FEdit(2)->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(f.FEdit(2), QStringLiteral("5"));
                 if (how == 0)
-                    QTest::keyClick(f.Edit2, Qt::Key_Escape);
+                    QTest::keyClick(f.FEdit(2), Qt::Key_Escape);
                 else if (how == 1)
-                    f.Button2->click();
+                    Button(f, "Button2")->click();
                 else
                     f.close();
             },
             &ok));
         QVERIFY(!ok);
         QCOMPARE(texts, start);
-        QCOMPARE(form.LabelMsgHint, how == 2 ? QString() : QStringLiteral("No"));
+        QCOMPARE(form.LabelMsgHint(), how == 2 ? QString() : QStringLiteral("No"));
     }
 
     void textsPassThroughUnchanged() {
@@ -399,16 +413,16 @@ private Q_SLOTS:
         const Texts start = texts;
         bool ok = false;
         QVERIFY(Query(
-            form, texts, [](TForm3& f) { f.Button1->click(); }, &ok));
+            form, texts, [](TForm3& f) { Button(f, "Button1")->click(); }, &ok));
         QVERIFY(ok);
         QCOMPARE(texts, start);
         // Typed texts come back as typed.
         QVERIFY(Query(
             form, texts,
             [](TForm3& f) {
-                f.Edit2->setFocus(Qt::TabFocusReason);
-                QTest::keyClicks(f.Edit2, QStringLiteral("2.50"));
-                f.Button1->click();
+                f.FEdit(2)->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(f.FEdit(2), QStringLiteral("2.50"));
+                Button(f, "Button1")->click();
             },
             &ok));
         QVERIFY(ok);
@@ -467,12 +481,12 @@ private Q_SLOTS:
         QVERIFY(Query(
             form, texts,
             [&](TForm3& f) {
-                f.Button1->setFocus(Qt::TabFocusReason);
-                f.Button1->click();
+                Button(f, "Button1")->setFocus(Qt::TabFocusReason);
+                Button(f, "Button1")->click();
                 stayedOpen = f.isVisible();
                 focusAfter = Focused();
                 if (stayedOpen)
-                    f.Button2->click();
+                    Button(f, "Button2")->click();
             },
             &ok));
         const bool passes = message.isEmpty() && error.isEmpty();

@@ -1,4 +1,5 @@
 #include "platform/Big5.h"
+#include "rules/StartUpSequence.h"
 #include "ui/Looks.h"
 #include "ui/Welcome.h"
 
@@ -16,36 +17,11 @@ class WelcomeTest final : public QObject {
 private Q_SLOTS:
     void initTestCase() { ui::RegisterFontSubstitutions(); }
 
-    void assemblesCredit_data() {
-        QTest::addColumn<QByteArray>("part1");
-        QTest::addColumn<QByteArray>("part2");
-        QTest::addColumn<QByteArray>("assembled");
-        QTest::newRow("alphabet") << QByteArray("ACEGIKMOQSUWY") << QByteArray("BDFHJLNPRTVXZ")
-                                  << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        // Bytes, not characters: a Big5 pair is split between the parts, and NUL or 0xFF pass through.
-        QTest::newRow("split Big5 pair") << QByteArray("\xa4\xa4", 2) << QByteArray("\xa4\xe5", 2)
-                                         << QByteArray("\xa4\xa4\xa4\xe5", 4); // 中文
-        QTest::newRow("NUL and 0xFF")
-            << QByteArray("\x00\xff", 2) << QByteArray("\xff\x00", 2) << QByteArray("\x00\xff\xff\x00", 4);
-        // Inserting past the end appends, so a longer first part trails at the end.
-        QTest::newRow("first part longer") << QByteArray("abc") << QByteArray("x") << QByteArray("axbc");
-        QTest::newRow("second part longer") << QByteArray("ab") << QByteArray("WXYZ") << QByteArray("aWbXYZ");
-        QTest::newRow("empty first part") << QByteArray() << QByteArray("xyz") << QByteArray("xyz");
-    }
-    void assemblesCredit() {
-        QFETCH(QByteArray, part1);
-        QFETCH(QByteArray, part2);
-        QFETCH(QByteArray, assembled);
-        const std::string text = ui::AssembleCredit(std::string_view(part1.constData(), part1.size()),
-                                                    std::string_view(part2.constData(), part2.size()));
-        QCOMPARE(QByteArray(text.data(), static_cast<qsizetype>(text.size())), assembled);
-    }
-
     // The stored parts must make a whole Big5 line: any slip in a byte shows as a broken character.
     void storedCreditIsBig5Text() {
-        QCOMPARE(ui::CreditPart1.size(), std::size_t{13});
-        QCOMPARE(ui::CreditPart2.size(), std::size_t{13});
-        const std::string credit = ui::AssembleCredit(ui::CreditPart1, ui::CreditPart2);
+        QCOMPARE(rules::kCreditPart1.size(), std::size_t{13});
+        QCOMPARE(rules::kCreditPart2.size(), std::size_t{13});
+        const std::string credit = rules::AssembleCredit(rules::kCreditPart1, rules::kCreditPart2);
         QCOMPARE(credit.size(), std::size_t{26});
         const QString shown = platform::FromBig5(credit);
         QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(shown));
@@ -54,7 +30,7 @@ private Q_SLOTS:
     }
 
     void layout() {
-        TForm2 form;
+        ui::TForm2 form;
         QCOMPARE(form.objectName(), QStringLiteral("Form2"));
         QCOMPARE(form.size(), QSize(592, 401));
         QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -114,7 +90,7 @@ private Q_SLOTS:
 
     // What reaches the screen: the shapes' fills and outlines, and labels on their backgrounds.
     void paints() {
-        TForm2 form;
+        ui::TForm2 form;
         const QImage image = form.grab().toImage();
         QCOMPARE(image.pixelColor(110, 175), QColor(255, 0, 0));   // Shape1, below its labels
         QCOMPARE(image.pixelColor(104, 130), QColor(0, 0, 0));     // Shape1's left outline
