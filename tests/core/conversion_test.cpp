@@ -1,4 +1,4 @@
-#include "core/Big5Text.h"
+#include "Big5Text.h"
 #include "core/tavrin_core.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/Big5Text.h"
+#include "Big5Text.h"
 #include "core/DefaultTable.h"
 #include "core/TableOps.h"
 #include "core/UnitTable.h"
