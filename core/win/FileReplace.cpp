@@ -31,6 +31,21 @@ Handle OpenExisting(const std::wstring& path, DWORD access) {
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+DWORD ReadAll(HANDLE file, std::string& data, std::optional<char> stopAt) {
+    char buffer[65536];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr))
+            return GetLastError();
+        if (read == 0)
+            return ERROR_SUCCESS;
+        const std::size_t before = data.size();
+        data.append(buffer, read);
+        if (stopAt && data.find(*stopAt, before) != std::string::npos)
+            return ERROR_SUCCESS;
+    }
+}
+
 } // namespace win
 
 namespace {
@@ -87,18 +102,6 @@ DWORD WriteAll(HANDLE file, std::string_view data) {
         data.remove_prefix(written);
     }
     return ERROR_SUCCESS;
-}
-
-DWORD ReadAll(HANDLE file, std::string& data) {
-    char buffer[65536];
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr))
-            return GetLastError();
-        if (read == 0)
-            return ERROR_SUCCESS;
-        data.append(buffer, read);
-    }
 }
 
 bool SetDeleteOnClose(HANDLE file, bool remove) {
@@ -316,7 +319,7 @@ void RewriteInPlace(const std::string& path, std::string_view content) {
         fail(ERROR_ACCESS_DENIED);
 
     std::string old;
-    if (const DWORD error = ReadAll(file.Get(), old); error != ERROR_SUCCESS)
+    if (const DWORD error = win::ReadAll(file.Get(), old); error != ERROR_SUCCESS)
         fail(error);
 
     // Reserve the space first so that a full disk shows before anything is overwritten.

@@ -21,20 +21,10 @@ void FileToMemo(LineList& table, const std::string& path) {
 
     table.Clear();
     std::string data;
-    char buffer[65536];
-    for (;;) {
-        DWORD n = 0;
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr)) {
-            const DWORD error = GetLastError();
-            AppendTextFileLines(data, table, true);
-            ThrowIoError(static_cast<int>(error));
-        }
-        if (n == 0)
-            break;
-        const std::size_t before = data.size();
-        data.append(buffer, n);
-        if (data.find(kCtrlZ, before) != std::string::npos)
-            break; // nothing after the end marker is read
+    // Nothing after the end marker is read.
+    if (const DWORD error = win::ReadAll(file.Get(), data, kCtrlZ); error != ERROR_SUCCESS) {
+        AppendTextFileLines(data, table, true);
+        ThrowIoError(static_cast<int>(error));
     }
     AppendTextFileLines(data, table, false);
     if (!file.Close())

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -38,5 +39,10 @@ std::wstring WidePath(const std::string& path);
 
 // Opens an existing file for `access`; others may go on reading, writing and renaming it meanwhile.
 Handle OpenExisting(const std::wstring& path, DWORD access);
+
+// Reads from the file's position to its end, appended to `data`; with `stopAt`, only up to the block
+// that holds that byte (nothing after a text file's end marker is needed). ERROR_SUCCESS or the
+// error, with what was read so far in `data`.
+DWORD ReadAll(HANDLE file, std::string& data, std::optional<char> stopAt = std::nullopt);
 
 } // namespace tavrin::win
