@@ -1,6 +1,7 @@
 #include "core/FileReplace.h"
 
 #include "core/Errors.h"
+#include "core/PosixFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,28 @@
 #include <utility>
 
 namespace tavrin {
+
+namespace posix {
+
+int ReadAll(int fd, std::string& data, std::optional<char> stopAt) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        const std::size_t before = data.size();
+        data.append(buffer, static_cast<std::size_t>(n));
+        if (stopAt && data.find(*stopAt, before) != std::string::npos)
+            return 0;
+    }
+}
+
+} // namespace posix
 
 namespace {
 
@@ -94,21 +117,6 @@ int WriteAll(int fd, std::string_view data, off_t offset) {
         done += static_cast<std::size_t>(n);
     }
     return 0;
-}
-
-int ReadAll(int fd, std::string& data) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return 0;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
 }
 
 // An opened folder and the name of the file in it.
@@ -458,7 +466,7 @@ void RewriteInPlace(const std::string& path, std::string_view content) {
         ThrowIoError(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
 
     std::string old;
-    if (const int error = ReadAll(fd.Get(), old); error != 0)
+    if (const int error = posix::ReadAll(fd.Get(), old); error != 0)
         ThrowIoError(error);
 
     // Only the bytes that change are written: from the first difference on (to the last one when the

@@ -1,6 +1,7 @@
 #include "core/UnitFile.h"
 
 #include "core/FileReplace.h"
+#include "core/PosixFile.h"
 #include "core/TextFile.h"
 
 #include <cerrno>
@@ -32,23 +33,11 @@ void FileToMemo(LineList& table, const std::string& path) {
 
     table.Clear();
     std::string data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            AppendTextFileLines(data, table, true);
-            close(fd);
-            ThrowIoError(error);
-        }
-        if (n == 0)
-            break;
-        const std::size_t before = data.size();
-        data.append(buffer, static_cast<std::size_t>(n));
-        if (data.find(kCtrlZ, before) != std::string::npos)
-            break; // nothing after the end marker is read
+    // Nothing after the end marker is read.
+    if (const int error = posix::ReadAll(fd, data, kCtrlZ); error != 0) {
+        AppendTextFileLines(data, table, true);
+        close(fd);
+        ThrowIoError(error);
     }
     AppendTextFileLines(data, table, false);
     if (close(fd) != 0)
