@@ -48,6 +48,15 @@ public:
     }
 };
 
+// The next answer of a script, or `otherwise` once it has run out.
+template <typename T> T NextAnswer(std::deque<T>& answers, T otherwise) {
+    if (answers.empty())
+        return otherwise;
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
 // Records the boxes and beeps and answers them from a script. When the answers run out,
 // confirmations say Yes and text queries are cancelled.
 class RecordingDialogs final : public Dialogs {
@@ -57,20 +66,12 @@ public:
     void ErrorBox(const std::string& message) override { errors.push_back(message); }
     bool Confirm(const std::string& text) override {
         confirmations.push_back(text);
-        if (confirmAnswers.empty())
-            return true;
-        const bool answer = confirmAnswers.front();
-        confirmAnswers.pop_front();
-        return answer;
+        return NextAnswer(confirmAnswers, true);
     }
     std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
                                        const std::string& initial) override {
         queries.push_back({title, prompt, initial});
-        if (textAnswers.empty())
-            return std::nullopt;
-        auto answer = textAnswers.front();
-        textAnswers.pop_front();
-        return answer;
+        return NextAnswer(textAnswers, std::optional<std::string>());
     }
 
     struct Query {

@@ -54,11 +54,7 @@ public:
     std::optional<UnitTexts> UnitDataQuery(const std::string& title, const std::string& prompt,
                                            const UnitTexts& start) override {
         asked.push_back({title, prompt, start});
-        if (answers.empty())
-            return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return test::NextAnswer(answers, std::optional<UnitTexts>());
     }
     struct Query {
         std::string title, prompt;
