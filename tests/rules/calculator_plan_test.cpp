@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"UntitledWindowsSkipped", {{2, "", false}, {9, kCalc, false}}, kNone, Step::Raise, 9, ""},
         // the same characters in simplified form are another title
         PlanCase{"TitlesCompareExactly", {{6, "小算盘", false}}, kNone, Step::Nothing, 0, ""}),
-    [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PlanCase>& row) { return row.param.name; });
 
 TEST(Calculator, TheFocusReturnsOnlyWhenNoRunningCalculatorCameForward) {
     EXPECT_TRUE(FocusReturns(CalculatorOutcome::Started));

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{"LetterAfterClearing", 0, "5\bx", "", 0, 2, ""},
                       TypingCase{"FourteenthKeyIsNotTaken", 0, "12345678901234", "1234567890123", 13, 0,
                                  "1.23456789E15"}),
-    [](const ::testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<TypingCase>& row) { return row.param.name; });
 
 TEST(ConversionPages, ClearingRemembersNothingAndEmptiesEveryFieldOfThePage) {
     Fixture f;

@@ -24,9 +24,9 @@ namespace msg = messages;
 // The settings panel as the rules see it: the list, the label, the grid's current row and the focus.
 class FakePanel final : public SettingsView {
 public:
-    void ShowQuantities(const std::vector<std::string>& shown, std::size_t selected) override {
+    void ShowQuantities(const std::vector<std::string>& shown, std::size_t current) override {
         entries = shown;
-        this->selected = shown.empty() ? std::nullopt : std::optional<std::size_t>(selected);
+        selected = shown.empty() ? std::nullopt : std::optional<std::size_t>(current);
     }
     void ShowCurrentQuantity(const std::string& quantity) override { label = quantity; }
     void ShowUnits(std::size_t current) override {
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // a line of five fields from a hand-edited file: the grid cannot rebuild it
                       RefusalCase{"ChangingARowWithoutItsLine", Table({"A,a,1,0,9", "B,b,1,0,9,0"}), 0, 0,
                                   &SettingsMode::SButtonChClick, msg::kRowLineMissing}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
 
 TEST(SettingsMode, AddingUnitsAsksAgainUntilTheQuantityIsFull) {
     Fixture f(TableWithUnits(18));
@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ListInsertInserts", false, SettingsKey::Insert, kNone, "插入新量別"},
         KeyCase{"ListDeleteRemoves", false, SettingsKey::Delete, kCtrl, "確定要刪除<<A>> 整個量別？"},
         KeyCase{"OtherKeysAreNotShortcuts", true, SettingsKey::Other, kCtrl, ""}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<KeyCase>& row) { return row.param.name; });
 
 } // namespace
 } // namespace tavrin::rules

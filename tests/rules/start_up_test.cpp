@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CreditCase{"TheStoredParts", std::string(kCreditPart1), std::string(kCreditPart2),
                                  "\xa5\xd1\x20\x54\x61\x76\x72\x69\x6e\x20\xb6\x7d\xb5\x6f\xa4\x70\xb2\xd5"
                                  "\xb3\x5d\xad\x70\xbb\x73\xa7\x40"}),
-    [](const ::testing::TestParamInfo<CreditCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CreditCase>& row) { return row.param.name; });
 
 } // namespace
 } // namespace tavrin::rules

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"NameTakesLettersAndDigits", 1, "m", "m2x", "m2x", 0},
                       KeyCase{"NameRefusesAComma", 1, "m", "m,", "m", 1},
                       KeyCase{"NameRefusesWhatBig5Lacks", 1, "m", "m\xed\x95\x9c", "m", 1}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<KeyCase>& row) { return row.param.name; });
 
 TEST(UnitEditor, ARefusedNameSaysWhyWithoutABox) {
     Fixture f;
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                "單位名稱不可含有半形逗號「,」，\r\n可改用全形逗號「，」。",
                "",
                1}),
-    [](const ::testing::TestParamInfo<OkCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OkCase>& row) { return row.param.name; });
 
 TEST(UnitEditor, ACommaDecimalSymbolStillKeepsCommasOutOfTheLine) {
     Fixture f({"m", "1,5", "0", "9", "0"});

@@ -80,10 +80,10 @@ private Q_SLOTS:
         QStringList asked;
         const CalculatorPlan plan = tavrin::rules::PlanCalculator(
             windows, tavrin::platform::CalculatorTitles(), tavrin::platform::CalculatorPrograms(),
-            [&](const std::string& program) {
-                const QString name = QString::fromStdString(program);
+            [&](const std::string& wanted) {
+                const QString name = QString::fromStdString(wanted);
                 asked << name;
-                return onPath.contains(name) ? "/bin/" + program : std::string();
+                return onPath.contains(name) ? "/bin/" + wanted : std::string();
             });
         QCOMPARE(plan.step, step);
         QCOMPARE(quint64{plan.window}, window);
