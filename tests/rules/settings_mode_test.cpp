@@ -1,4 +1,5 @@
 #include "core/DefaultTable.h"
+#include "core/Errors.h"
 #include "rules/Messages.h"
 #include "rules/SettingsMode.h"
 #include "rules/TableDocument.h"
@@ -361,6 +362,24 @@ TEST(SettingsMode, AFileThatCannotBeWrittenKeepsSettingsModeOn) {
     EXPECT_EQ(f.dialogs.errors, std::vector<std::string>{"File access denied"});
     EXPECT_TRUE(f.panel.left.empty());
     EXPECT_TRUE(f.document.Changed()); // the edits stay, for OK again or cancel
+}
+
+TEST(SettingsMode, OkKeepsAFileThatStartUpCouldNotRead) {
+    test::TempWorkDir dir;
+    std::filesystem::create_directory(dir.path() / "Unit.Txt");
+    TableDocument document;
+    EXPECT_THROW(document.Load(), IoError);
+    test::FakeCodec codec;
+    test::RecordingDialogs dialogs;
+    FakePanel panel;
+    SettingsMode mode(document, codec, dialogs, panel);
+    panel.mode = &mode;
+    mode.Enter();
+    mode.SButtonDlClick(); // a change, confirmed
+    mode.SButtonSureClick();
+    EXPECT_EQ(dialogs.errors, std::vector<std::string>{std::string(msg::kUnreadTableKept)});
+    EXPECT_TRUE(panel.left.empty()); // settings mode stays
+    EXPECT_TRUE(document.Changed());
 }
 
 TEST(SettingsMode, LoadingTheDefaultsAsksOnlyWhenTheyDiffer) {

@@ -40,18 +40,30 @@ TEST(TableDocument, TheFileBecomesTheWorkingTableAndTheBuiltInOneTheDefaults) {
     EXPECT_TRUE(document.Changed());
     document.Cancel();
     EXPECT_FALSE(document.Changed());
-    EXPECT_FALSE(document.Store()); // unchanged: the file is not touched
+    EXPECT_EQ(document.Store(), TableDocument::StoreResult::Unchanged); // the file is not touched
     document.Working().Append("A,b,2,0,9,0");
-    EXPECT_TRUE(document.Store());
+    EXPECT_EQ(document.Store(), TableDocument::StoreResult::Stored);
     EXPECT_EQ(ReadFile(dir.path() / "Unit.Txt"), "A,a,1,0,9,0\r\nA,b,2,0,9,0\r\n");
 }
 
-TEST(TableDocument, AFileThatCannotBeReadLeavesTheBuiltInTable) {
+TEST(TableDocument, AFileThatCouldNotBeReadIsNeverWrittenOver) {
+    // Root reads any file, so a folder in the file's place stands in for one that cannot be read.
     const test::TempWorkDir dir;
     std::filesystem::create_directory(dir.path() / "Unit.Txt");
     TableDocument document;
     EXPECT_THROW(document.Load(), IoError);
+    EXPECT_TRUE(document.LoadFailed());
     EXPECT_EQ(document.Working().Text(), DefaultTableText());
+
+    document.TakeSavedCopy();
+    EXPECT_EQ(document.Store(), TableDocument::StoreResult::Unchanged);
+    document.Working().Delete(0);
+    EXPECT_EQ(document.Store(), TableDocument::StoreResult::UnreadFileKept);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Unit.Txt"));
+    // Once nothing stands at the name, the table is written.
+    std::filesystem::remove(dir.path() / "Unit.Txt");
+    EXPECT_EQ(document.Store(), TableDocument::StoreResult::Stored);
+    EXPECT_EQ(ReadFile(dir.path() / "Unit.Txt"), document.Working().Text());
 }
 
 } // namespace
