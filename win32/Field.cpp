@@ -1,0 +1,138 @@
+#include "Field.h"
+
+#include "Text.h"
+#include "Ui.h"
+#include "rules/EntryProtocol.h"
+
+#include <commctrl.h>
+#include <imm.h>
+
+#include <string>
+
+namespace tavrin::win32 {
+
+namespace {
+
+struct FieldData {
+    FieldEvents* events;
+    FieldOptions options;
+};
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (!OpenClipboard(owner))
+        return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void Paste(HWND field, const FieldData& data) {
+    DWORD start = 0, end = 0;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const auto length = static_cast<std::size_t>(GetWindowTextLengthW(field));
+    const std::size_t room = rules::TypedRoom(data.options.limit, length, end - start);
+    const std::wstring text = Wide(rules::PastedText(Utf8(ClipboardText(field)), room));
+    if (text.empty())
+        return;
+    data.events->FieldInserting(data.options.number);
+    SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    data.events->FieldTextArrived(data.options.number);
+}
+
+LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR reference) {
+    auto* data = reinterpret_cast<FieldData*>(reference);
+    const int n = data->options.number;
+    switch (message) {
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(field, FieldProc, 0);
+        delete data;
+        return DefSubclassProc(field, message, wParam, lParam);
+    case WM_SETFOCUS: {
+        const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
+        // Tab: the dialog manager selects the text right after the focus moves; the enter step
+        // is to see it selected already.
+        if (GetKeyState(VK_TAB) < 0)
+            SelectAll(field);
+        data->events->FieldEntered(n);
+        return result;
+    }
+    case WM_KILLFOCUS: {
+        const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
+        data->events->FieldLeft(n);
+        return result;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        data->events->FieldKeyDown(n, wParam);
+        return DefSubclassProc(field, message, wParam, lParam);
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
+        data->events->FieldKeyUp(n, wParam);
+        return result;
+    }
+    case WM_CHAR:
+        // Enter and Esc are keys here, never characters (a single-line edit would beep at them).
+        if (wParam == L'\r' || wParam == L'\n' || wParam == 0x1B)
+            return 0;
+        break;
+    case WM_PASTE:
+        Paste(field, *data);
+        return 0;
+    case WM_IME_COMPOSITION: {
+        const bool committed = (lParam & GCS_RESULTSTR) != 0;
+        if (committed)
+            data->events->FieldInserting(n);
+        const LRESULT result = DefSubclassProc(field, message, wParam, lParam);
+        if (committed)
+            data->events->FieldTextArrived(n);
+        return result;
+    }
+    case WM_GETDLGCODE: {
+        LRESULT code = DefSubclassProc(field, message, wParam, lParam);
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (data->options.wantsEnterEsc && key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) &&
+            (key->wParam == VK_RETURN || key->wParam == VK_ESCAPE))
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    default:
+        break;
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
+} // namespace
+
+HWND CreateField(HWND parent, FieldEvents& events, const FieldOptions& options) {
+    const HWND field = CreateWindowExW(options.clientEdge ? WS_EX_CLIENTEDGE : 0, L"EDIT", L"",
+                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0, parent,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    // The limit holds for typing only: text the program sets may be longer.
+    SendMessageW(field, EM_SETLIMITTEXT, options.limit ? options.limit : 0x7FFFFFFE, 0);
+    SetWindowSubclass(field, FieldProc, 0, reinterpret_cast<DWORD_PTR>(new FieldData{&events, options}));
+    return field;
+}
+
+int FieldCaret(HWND field) {
+    DWORD start = 0, end = 0;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(start);
+}
+
+void SetFieldCaret(HWND field, int caret) {
+    SendMessageW(field, EM_SETSEL, static_cast<WPARAM>(caret), caret);
+    SendMessageW(field, EM_SCROLLCARET, 0, 0);
+}
+
+void SelectAll(HWND field) {
+    SendMessageW(field, EM_SETSEL, 0, -1);
+}
+
+} // namespace tavrin::win32

@@ -1,0 +1,112 @@
+#include "HelpForm.h"
+
+#include "Resources.h"
+#include "Text.h"
+#include "rules/HelpText.h"
+
+namespace tavrin::win32 {
+
+namespace {
+
+constexpr int kButton1 = 1;
+
+std::wstring HelpText() {
+    std::wstring text;
+    for (const std::string& line : rules::HelpLines()) {
+        if (!text.empty())
+            text += L"\r\n";
+        text += Wide(line);
+    }
+    return text;
+}
+
+} // namespace
+
+void HelpForm::CreateWindows(HWND owner) {
+    Create({L"TForm4", Wide(rules::kHelpCaption), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+            WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 594, 472, true, owner, COLOR_WINDOW});
+    const HWND self = Handle();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    MemoHelp = CreateWindowExW(0, L"EDIT", HelpText().c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | ES_MULTILINE | ES_READONLY, 0, 0, 0, 0,
+                               self, nullptr, instance, nullptr);
+    Panel1 = CreatePanel(self, {-1, colour::kGreen, IDP_ABOUT, true}, false);
+    SetWindowLongPtrW(Panel1, GWL_STYLE, GetWindowLongPtrW(Panel1, GWL_STYLE) | WS_CLIPSIBLINGS);
+    Label1 = CreateLabel(Panel1, L"Tavrin", {colour::kRed});
+    Label2 = CreateLabel(Panel1, L"", {colour::kBlue});
+    Label3 = CreateLabel(Panel1, L"", {colour::kYellow});
+    Label4 = CreateLabel(Panel1, L"", {colour::kPurple, true, colour::kWhite, DT_LEFT, true});
+    Button1 = CreateButton(self, kButton1, L"退  出", ButtonKind::Push);
+    // In front of the help text and the About panel alike.
+    SetWindowPos(Button1, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+
+    m_layout.Add(MemoHelp, {0, 0, 594, 472}, {Family::Kai, 20});
+    m_layout.Add(Panel1, {0, 0, 594, 472});
+    m_layout.AddFitted(Label1, {88, 96, 406, 43}, {Family::Kai, 43, true});
+    m_layout.AddFitted(Label2, {112, 160, 374, 33}, {Family::Kai, 33});
+    m_layout.AddFitted(Label3, {264, 336, 300, 23}, {Family::Kai, 23});
+    m_layout.Add(Label4, {264, 368, 257, 49}, {Family::Times, 20});
+    m_layout.Add(Button1, {496, 8, 94, 33}, {Family::Kai, 20});
+    m_layout.Apply(Dpi());
+    EnableNavigation(self);
+}
+
+void HelpForm::SetAbout(const std::wstring& title, const std::wstring& version, const std::wstring& credit,
+                        const std::wstring& contact) {
+    SetWindowTextW(Label1, title.c_str());
+    SetWindowTextW(Label2, version.c_str());
+    SetWindowTextW(Label3, credit.c_str());
+    SetWindowTextW(Label4, contact.c_str());
+    m_layout.Apply(Dpi());
+}
+
+void HelpForm::ShowModal(const std::wstring& caption) {
+    SetWindowTextW(Handle(), caption.c_str());
+    FormActivate();
+    CentreOnScreen(Handle());
+    m_done = false;
+    RunModal(Handle(), m_done, Button1);
+}
+
+void HelpForm::FormActivate() {
+    const bool about = WindowText(Handle()) == Wide(rules::kAboutCaption);
+    ShowWindow(Panel1, about ? SW_SHOW : SW_HIDE);
+}
+
+void HelpForm::Close() {
+    ShowWindow(Handle(), SW_HIDE);
+    m_done = true;
+}
+
+LRESULT HelpForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            FormActivate();
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kButton1 && HIWORD(wParam) == BN_CLICKED)
+            Close();
+        else if (LOWORD(wParam) == IDOK)
+            PressFocusedButton(Handle());
+        // Esc does nothing: the window has no cancel button.
+        return 0;
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        if (reinterpret_cast<HWND>(lParam) == MemoHelp) {
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            const bool contrast = HighContrast();
+            SetTextColor(dc, contrast ? GetSysColor(COLOR_WINDOWTEXT) : colour::kBlue);
+            SetBkColor(dc, contrast ? GetSysColor(COLOR_WINDOW) : colour::kWhite);
+            return reinterpret_cast<LRESULT>(contrast ? GetSysColorBrush(COLOR_WINDOW) : SolidBrush(colour::kWhite));
+        }
+        break;
+    default:
+        break;
+    }
+    return TopWindow::OnMessage(message, wParam, lParam);
+}
+
+} // namespace tavrin::win32

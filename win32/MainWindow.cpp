@@ -1,0 +1,444 @@
+#include "MainWindow.h"
+
+#include "HelpForm.h"
+#include "Resources.h"
+#include "Services.h"
+#include "Text.h"
+#include "rules/HelpText.h"
+#include "rules/Messages.h"
+#include "rules/Ports.h"
+#include "rules/TableDocument.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace tavrin::win32 {
+
+namespace {
+
+enum Control : int { kButtonSet = 100, kButtonCa1, kSpeedButton2, kButtonEnd, kPageControl1 };
+
+constexpr int kPairs = rules::ConversionPages::kPairs;
+constexpr COLORREF kNoteColour = RGB(0x80, 0, 0);
+
+// Where pair n stands on a page, at 120 dpi: odd numbers on the left, even ones on the right.
+Box LabelBox(int n) {
+    const int row = (n - 1) / 2;
+    const int left = n % 2 == 1 ? 9 : (n == 2 ? 352 : 353);
+    return {left, 16 + 32 * row, 150, 34};
+}
+
+Box EditBox(int n) {
+    const int row = (n - 1) / 2;
+    return {n % 2 == 1 ? 168 : 512, 16 + 32 * row, 129, 27};
+}
+
+} // namespace
+
+MainWindow::MainWindow(rules::TableDocument& table, const rules::TextCodec& codec, rules::Dialogs& dialogs,
+                       HelpForm& help)
+    : m_table(table), m_codec(codec), m_dialogs(dialogs), m_help(help), m_pages(table, codec, *this, dialogs),
+      m_settings(*this, table, codec, dialogs) {}
+
+void MainWindow::CreateWindows() {
+    Create({kMainClass, kAppTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+            WS_EX_CONTROLPARENT, 657, 431, true, nullptr, COLOR_BTNFACE});
+    CreateToolbar();
+    PageControl1 = CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"",
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_MULTILINE |
+                                       TCS_FOCUSNEVER,
+                                   0, 0, 0, 0, Handle(), reinterpret_cast<HMENU>(kPageControl1),
+                                   GetModuleHandleW(nullptr), nullptr);
+    m_layout.Add(PageControl1, {0, 33, 657, 398}, {Family::Kai, 17});
+    m_pageNote = CreateLabel(Handle(), L"", {colour::kBlack, true, 0, DT_CENTER, true});
+    m_layout.Add(m_pageNote, {40, 120, 577, 160}, {Family::Kai, 20});
+    ShowWindow(m_pageNote, SW_HIDE);
+    PanelTmp = CreatePanel(Handle(), {}, false);
+    m_settings.CreateControls(Handle(), m_layout);
+    CreatePairs();
+    m_layout.Apply(Dpi());
+    m_settings.FitColumns(Dpi());
+    EnableNavigation(Handle());
+
+    try {
+        m_table.Load();
+        m_pages.RebuildPages();
+    } catch (const std::exception& error) {
+        // The window still opens; its page area says what happened.
+        m_loadFailed = m_pageWindows.empty();
+        ShowError(error);
+    }
+    UpdatePageNote();
+    CentreOnScreen(Handle());
+}
+
+void MainWindow::CreateToolbar() {
+    Panel4 = CreatePanel(Handle(), {}, true);
+    m_layout.Add(Panel4, {0, 0, 657, 33});
+    const FontSpec kai20{Family::Kai, 20};
+    ButtonSet = CreateButton(Panel4, kButtonSet, L"設定", ButtonKind::PushSkipTab, IDP_TOOLS);
+    m_layout.Add(ButtonSet, {0, 0, 105, 33}, kai20);
+    ButtonCa1 = CreateButton(Panel4, kButtonCa1, L"小算盤", ButtonKind::PushSkipTab, IDP_CALCULATOR);
+    m_layout.Add(ButtonCa1, {112, 1, 121, 32}, kai20);
+    const std::wstring about = Wide(rules::kAboutCaption);
+    SpeedButton2 = CreateButton(Panel4, kSpeedButton2, about, ButtonKind::Graphic, IDP_TELEPHONE);
+    AddToolTip(SpeedButton2, about);
+    m_layout.Add(SpeedButton2, {248, 0, 41, 33});
+    ButtonEnd = CreateButton(Panel4, kButtonEnd, L"離開", ButtonKind::PushSkipTab, IDP_EXIT);
+    m_layout.Add(ButtonEnd, {552, 0, 97, 33}, kai20);
+}
+
+void MainWindow::CreatePairs() {
+    for (int n = 1; n <= kPairs; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        m_labels[i] = CreateLabel(PanelTmp, L"L", {colour::kBlack, true, 0, DT_RIGHT, true});
+        m_layout.Add(m_labels[i], LabelBox(n), {Family::Kai, 17});
+        m_edits[i] = CreateField(PanelTmp, *this, {n, rules::kTypedLimit, false});
+        m_layout.Add(m_edits[i], EditBox(n), {Family::Times, 17});
+    }
+}
+
+void MainWindow::OnDpiChanged() {
+    m_settings.FitColumns(Dpi());
+    PlacePages();
+}
+
+// ---- Pages ---------------------------------------------------------------------------------------
+
+void MainWindow::PlacePages() {
+    RECT area;
+    GetClientRect(PageControl1, &area);
+    SendMessageW(PageControl1, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    for (const HWND page : m_pageWindows) {
+        SetWindowPos(page, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const UINT dpi = Dpi();
+    for (const HWND note : m_moreUnits) {
+        if (note) {
+            SendMessageW(note, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 13}, dpi)), FALSE);
+            SetWindowPos(note, nullptr, Px(168), 0, Px(473), Px(16), SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+}
+
+void MainWindow::ShowPage(std::optional<std::size_t> index) {
+    for (std::size_t i = 0; i < m_pageWindows.size(); ++i)
+        ShowWindow(m_pageWindows[i], index && *index == i ? SW_SHOW : SW_HIDE);
+}
+
+void MainWindow::UpdatePageNote() {
+    const bool none = m_pageWindows.empty();
+    if (none) {
+        const std::string_view note = m_loadFailed ? rules::messages::kLoadFailed : rules::messages::kNoQuantity;
+        SetWindowTextW(m_pageNote, Wide(note).c_str());
+    }
+    ShowWindow(m_pageNote, none && IsWindowVisible(PageControl1) ? SW_SHOW : SW_HIDE);
+    if (none)
+        SetWindowPos(m_pageNote, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void MainWindow::ChangePage(int step) {
+    const int count = TabCtrl_GetItemCount(PageControl1);
+    if (count <= 1 || !IsWindowVisible(PageControl1))
+        return;
+    // The field being left stores its entry in the page that is still active.
+    if (FieldOf(GetFocus()))
+        SetFocus(Handle());
+    const int current = std::max(0, TabCtrl_GetCurSel(PageControl1));
+    TabCtrl_SetCurSel(PageControl1, (current + step + count) % count);
+    ShowPage(ActivePage());
+    m_pages.UserChangedPage();
+}
+
+bool MainWindow::PageKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0)
+        return false;
+    if (!message.hwnd || GetAncestor(message.hwnd, GA_ROOT) != Handle())
+        return false;
+    ChangePage(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    return true;
+}
+
+void MainWindow::ClearPages() {
+    // A field with the focus gives it up first, so it stores its entry in a page that still exists.
+    if (FieldOf(GetFocus()))
+        SetFocus(Handle());
+    for (int n = 1; n <= kPairs; ++n) {
+        SetParent(Label(n), PanelTmp);
+        SetParent(Edit(n), PanelTmp);
+    }
+    while (!m_pageWindows.empty()) {
+        DestroyWindow(m_pageWindows.back());
+        m_pageWindows.pop_back();
+    }
+    m_moreUnits.clear();
+    TabCtrl_DeleteAllItems(PageControl1);
+    UpdatePageNote();
+}
+
+void MainWindow::AddPage(const std::string& quantity, std::size_t units) {
+    std::wstring caption = WideFromBig5(quantity);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption.data();
+    const int index = TabCtrl_GetItemCount(PageControl1);
+    TabCtrl_InsertItem(PageControl1, index, &item);
+    const HWND page = CreatePanel(PageControl1, {}, false);
+    m_pageWindows.push_back(page);
+    HWND note = nullptr;
+    if (units > static_cast<std::size_t>(kPairs)) {
+        // Only 20 units have a place; the page says how many more the table holds.
+        note = CreateLabel(page, Wide(rules::messages::MoreUnits(units, kPairs)), {kNoteColour, true, 0, DT_RIGHT});
+    }
+    m_moreUnits.push_back(note);
+    PlacePages();
+    UpdatePageNote();
+}
+
+std::optional<std::size_t> MainWindow::ActivePage() const {
+    const int current = TabCtrl_GetCurSel(PageControl1);
+    if (current < 0 || static_cast<std::size_t>(current) >= m_pageWindows.size())
+        return std::nullopt;
+    return static_cast<std::size_t>(current);
+}
+
+void MainWindow::SetActivePage(std::size_t index) {
+    TabCtrl_SetCurSel(PageControl1, static_cast<int>(index));
+    ShowPage(index);
+}
+
+void MainWindow::PlacePair(int n, const std::string& unit, bool clear) {
+    const std::optional<std::size_t> active = ActivePage();
+    if (!active)
+        return;
+    const HWND page = m_pageWindows[*active];
+    const HWND label = Label(n);
+    const HWND edit = Edit(n);
+    SetParent(label, page);
+    SetParent(edit, page);
+    SetWindowTextW(label, WideFromBig5(unit).c_str());
+    if (clear)
+        SetWindowTextW(edit, L"");
+    // Label before its field, field after the previous pair: Tab walks the fields in unit order and
+    // screen readers name each field by its unit.
+    SetWindowPos(label, n == 1 ? HWND_TOP : Edit(n - 1), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(edit, label, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(label, SW_SHOW);
+    ShowWindow(edit, SW_SHOW);
+}
+
+std::string MainWindow::Text(int n) const {
+    return Utf8(WindowText(Edit(n)));
+}
+
+int MainWindow::Caret(int n) const {
+    return FieldCaret(Edit(n));
+}
+
+void MainWindow::SetText(int n, const std::string& text) {
+    const std::wstring wide = Wide(text);
+    SetWindowTextW(Edit(n), wide.c_str());
+    SetFieldCaret(Edit(n), static_cast<int>(wide.size()));
+}
+
+void MainWindow::ShowConverted(int n, const std::string& text) {
+    SetWindowTextW(Edit(n), Wide(text).c_str());
+    SetFieldCaret(Edit(n), 0);
+}
+
+void MainWindow::FallBack(int n, const std::string& text, int caret) {
+    SetWindowTextW(Edit(n), Wide(text).c_str());
+    SetFieldCaret(Edit(n), caret);
+}
+
+void MainWindow::Focus(int n) {
+    SelectAll(Edit(n));
+    SetFocus(Edit(n));
+}
+
+void MainWindow::ShowEntered(int n, bool entered) {
+    m_entered.at(static_cast<std::size_t>(n - 1)) = entered;
+    SetLabelColour(Label(n), entered ? colour::kRed : colour::kBlack);
+    InvalidateRect(Edit(n), nullptr, TRUE);
+}
+
+int MainWindow::FieldOf(HWND window) const {
+    for (int n = 1; n <= kPairs; ++n) {
+        if (window && Edit(n) == window)
+            return n;
+    }
+    return 0;
+}
+
+// ---- Fields --------------------------------------------------------------------------------------
+
+void MainWindow::FieldEntered(int n) {
+    m_pages.EditEnter(n);
+}
+
+void MainWindow::FieldLeft(int n) {
+    m_pages.EditEnd(n);
+}
+
+void MainWindow::FieldKeyDown(int n, WPARAM) {
+    m_pages.EditKeyDown(n);
+}
+
+void MainWindow::FieldKeyUp(int n, WPARAM) {
+    m_pages.EditKeyUp(n);
+}
+
+void MainWindow::FieldInserting(int n) {
+    m_pages.EditKeyDown(n);
+}
+
+void MainWindow::FieldTextArrived(int n) {
+    m_pages.EditKeyUp(n);
+}
+
+// ---- Toolbar and settings mode -------------------------------------------------------------------
+
+void MainWindow::ShowConversion(bool shown) {
+    ShowWindow(PageControl1, shown ? SW_SHOW : SW_HIDE);
+    ShowWindow(Panel4, shown ? SW_SHOW : SW_HIDE);
+    UpdatePageNote();
+}
+
+void MainWindow::SettingsLeft(bool changed) {
+    if (changed) {
+        try {
+            m_loadFailed = false;
+            m_pages.RebuildPages();
+        } catch (const std::exception& error) {
+            ShowError(error);
+        }
+    }
+    ShowConversion(true);
+    // No field holds the focus until the user picks one.
+    SetFocus(Handle());
+}
+
+void MainWindow::ShowHelp(bool settings) {
+    m_help.ShowModal(Wide(settings ? rules::kHelpCaption : rules::kAboutCaption));
+}
+
+void MainWindow::ButtonCaClick(bool settings) {
+    const rules::CalculatorOutcome outcome = LaunchCalculator(Handle());
+    if (!rules::FocusReturns(outcome))
+        return;
+    if (settings)
+        SetFocus(m_settings.Grid());
+    else if (m_pages.OnActivePage(1))
+        Focus(1);
+}
+
+void MainWindow::ShowError(const std::exception& error) {
+    m_dialogs.ErrorBox(rules::ErrorText(error, m_codec));
+}
+
+// ---- Messages ------------------------------------------------------------------------------------
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (m_settings.OnCommand(wParam, lParam))
+            return 0;
+        if (HIWORD(wParam) == BN_CLICKED) {
+            switch (LOWORD(wParam)) {
+            case kButtonSet:
+                m_settings.ButtonSetClick();
+                return 0;
+            case kButtonCa1:
+                ButtonCaClick(false);
+                return 0;
+            case kSpeedButton2:
+                ShowHelp(false);
+                return 0;
+            case kButtonEnd:
+                DestroyWindow(Handle());
+                return 0;
+            case IDOK:
+                PressFocusedButton(Handle());
+                return 0;
+            default:
+                break;
+            }
+        }
+        return 0;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        LRESULT result = 0;
+        if (m_settings.OnNotify(header, result))
+            return result;
+        if (header.hwndFrom == PageControl1) {
+            if (header.code == TCN_SELCHANGING) {
+                // The field being left stores its entry while its page is still the active one.
+                if (FieldOf(GetFocus()))
+                    SetFocus(Handle());
+                return FALSE;
+            }
+            if (header.code == TCN_SELCHANGE) {
+                ShowPage(ActivePage());
+                m_pages.UserChangedPage();
+                return 0;
+            }
+        }
+        return 0;
+    }
+    case SettingsPanel::kReselectRow:
+        m_settings.SelectRow(static_cast<std::size_t>(wParam));
+        return 0;
+    case WM_CTLCOLOREDIT: {
+        const int n = FieldOf(reinterpret_cast<HWND>(lParam));
+        if (!n)
+            break;
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        const bool entered = m_entered[static_cast<std::size_t>(n - 1)];
+        SetTextColor(dc, HighContrast() ? GetSysColor(COLOR_WINDOWTEXT) : entered ? colour::kRed : colour::kBlue);
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    case WM_SIZE:
+        if (PageControl1)
+            PlacePages();
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && GetAncestor(focus, GA_ROOT) == Handle())
+                m_lastFocus = focus;
+        } else if (!HIWORD(wParam)) {
+            if (!m_activated) {
+                // The first activation: the first field in tab order, entered with its text selected.
+                m_activated = true;
+                if (m_pages.OnActivePage(1) && IsWindowVisible(PageControl1)) {
+                    Focus(1);
+                    return 0;
+                }
+            }
+            if (m_lastFocus && IsWindow(m_lastFocus) && IsWindowVisible(m_lastFocus)) {
+                SetFocus(m_lastFocus);
+                return 0;
+            }
+        }
+        break;
+    case WM_SETTINGCHANGE:
+        if (lParam && lstrcmpiW(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0)
+            m_pages.SetDecimal(DecimalSymbol());
+        break;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        InvalidateRect(Handle(), nullptr, TRUE);
+        break;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return TopWindow::OnMessage(message, wParam, lParam);
+}
+
+} // namespace tavrin::win32

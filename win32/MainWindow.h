@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Field.h"
+#include "SettingsPanel.h"
+#include "TopWindow.h"
+#include "rules/ConversionPages.h"
+
+#include <array>
+#include <exception>
+#include <vector>
+
+namespace tavrin::rules {
+class TableDocument;
+}
+
+// The main window "TForm1": the toolbar, one page per quantity with the one set of 20 label/entry
+// pairs that moves to the active page, and settings mode. What happens is the shared rules' call.
+namespace tavrin::win32 {
+
+class HelpForm;
+
+class MainWindow final : public TopWindow, public rules::ConversionView, private FieldEvents {
+public:
+    MainWindow(rules::TableDocument& table, const rules::TextCodec& codec, rules::Dialogs& dialogs, HelpForm& help);
+
+    // FormCreate: the window (hidden), its controls, the table read or written, the pages built.
+    void CreateWindows();
+    void SetUnitQuery(rules::UnitQuery* query) { m_settings.SetUnitQuery(query); }
+    void SetDecimal(char decimal) { m_pages.SetDecimal(decimal); }
+    char Decimal() const { return m_pages.Decimal(); }
+    // Ctrl+Tab and Ctrl+Shift+Tab change the page from anywhere in the window.
+    bool PageKey(const MSG& message);
+
+    // For the settings panel.
+    void ShowConversion(bool shown);
+    void SettingsLeft(bool changed);
+    void ShowHelp(bool settings);
+    void ButtonCaClick(bool settings);
+    void ShowError(const std::exception& error);
+
+    // ConversionView
+    void ClearPages() override;
+    void AddPage(const std::string& quantity, std::size_t units) override;
+    std::optional<std::size_t> ActivePage() const override;
+    void SetActivePage(std::size_t index) override;
+    void PlacePair(int n, const std::string& unit, bool clear) override;
+    std::string Text(int n) const override;
+    int Caret(int n) const override;
+    void SetText(int n, const std::string& text) override;
+    void ShowConverted(int n, const std::string& text) override;
+    void FallBack(int n, const std::string& text, int caret) override;
+    void Focus(int n) override;
+    void ShowEntered(int n, bool entered) override;
+
+private:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDpiChanged() override;
+    void CreateToolbar();
+    void CreatePairs();
+    // The pages over the tab control's display area, which grows with the rows of tabs.
+    void PlacePages();
+    void ShowPage(std::optional<std::size_t> index);
+    void ChangePage(int step);
+    void UpdatePageNote();
+    HWND Edit(int n) const { return m_edits.at(static_cast<std::size_t>(n - 1)); }
+    HWND Label(int n) const { return m_labels.at(static_cast<std::size_t>(n - 1)); }
+    int FieldOf(HWND window) const;
+
+    void FieldEntered(int n) override;
+    void FieldLeft(int n) override;
+    void FieldKeyDown(int n, WPARAM key) override;
+    void FieldKeyUp(int n, WPARAM key) override;
+    void FieldInserting(int n) override;
+    void FieldTextArrived(int n) override;
+
+    rules::TableDocument& m_table;
+    const rules::TextCodec& m_codec;
+    rules::Dialogs& m_dialogs;
+    HelpForm& m_help;
+    rules::ConversionPages m_pages;
+    SettingsPanel m_settings;
+
+    HWND Panel4 = nullptr, ButtonSet = nullptr, ButtonCa1 = nullptr, SpeedButton2 = nullptr, ButtonEnd = nullptr;
+    HWND PageControl1 = nullptr, PanelTmp = nullptr, m_pageNote = nullptr;
+    std::vector<HWND> m_pageWindows;
+    std::vector<HWND> m_moreUnits; // a note per page, or null
+    std::array<HWND, rules::ConversionPages::kPairs> m_labels{}, m_edits{};
+    std::array<bool, rules::ConversionPages::kPairs> m_entered{};
+    bool m_loadFailed = false;
+    bool m_activated = false;
+    HWND m_lastFocus = nullptr;
+};
+
+} // namespace tavrin::win32

@@ -1,0 +1,412 @@
+#include "SettingsPanel.h"
+
+#include "MainWindow.h"
+#include "Resources.h"
+#include "Text.h"
+#include "core/UnitTable.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace tavrin::win32 {
+
+namespace {
+
+enum Control : int {
+    kSButtonDef = 200,
+    kSButtonHelp,
+    kButtonCa,
+    kSButtonSure,
+    kSButtonAbrt,
+    kSButtonQA,
+    kSButtonQI,
+    kSButtonQC,
+    kSButtonQD,
+    kSButtonAd,
+    kSButtonDl,
+    kSButtonIs,
+    kSButtonCh,
+    kListBox1,
+    kStringGrid1,
+};
+
+// The key reminders start-up appends to the picture buttons' hints.
+const wchar_t* const kCtrlReturn = L"\r\n=按\"Ctr+Return\"鍵";
+const wchar_t* const kInsert = L"\r\n=按\"Insert\"鍵";
+const wchar_t* const kReturn = L"\r\n=按\"Return\"鍵,或\r\n=雙擊滑鼠";
+const wchar_t* const kDelete = L"\r\n=按\"Delete\"鍵";
+
+rules::Modifiers HeldModifiers() {
+    const auto down = [](int key) { return GetKeyState(key) < 0; };
+    return {down(VK_CONTROL), down(VK_SHIFT), down(VK_MENU), down(VK_LWIN) || down(VK_RWIN),
+            down(VK_LBUTTON) || down(VK_RBUTTON) || down(VK_MBUTTON)};
+}
+
+rules::SettingsKey KeyOf(WPARAM key) {
+    switch (key) {
+    case VK_RETURN:
+        return rules::SettingsKey::Enter;
+    case VK_INSERT:
+        return rules::SettingsKey::Insert;
+    case VK_DELETE:
+        return rules::SettingsKey::Delete;
+    default:
+        return rules::SettingsKey::Other;
+    }
+}
+
+} // namespace
+
+SettingsPanel::SettingsPanel(MainWindow& window, rules::TableDocument& table, const rules::TextCodec& codec,
+                             rules::Dialogs& dialogs)
+    : m_window(window), m_codec(codec), m_settings(table, codec, dialogs, *this) {}
+
+void SettingsPanel::CreateControls(HWND main, Layout& layout) {
+    Panel1 = CreatePanel(main, {}, false);
+    layout.Add(Panel1, {0, 0, 657, 431});
+    const FontSpec kai20{Family::Kai, 20};
+    const FontSpec kai23{Family::Kai, 23};
+
+    // The tab stops first, in their order: the list, the grid, the calculator button.
+    LabelQt = CreateLabel(Panel1, L"", {colour::kBlue, false, colour::kWhite, DT_CENTER});
+    layout.Add(LabelQt, {2, 88, 142, 29}, {Family::Kai, 27, true});
+    ListBox1 = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                               0, 0, 0, 0, Panel1, reinterpret_cast<HMENU>(kListBox1), GetModuleHandleW(nullptr),
+                               nullptr);
+    layout.Add(ListBox1, {0, 120, 145, 313}, {Family::Kai, 17});
+    StringGrid1 = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                                      LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                                  0, 0, 0, 0, Panel1, reinterpret_cast<HMENU>(kStringGrid1),
+                                  GetModuleHandleW(nullptr), nullptr);
+    ListView_SetExtendedListViewStyle(StringGrid1, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    layout.Add(StringGrid1, {152, 85, 504, 348}, {Family::Times, 17});
+    const auto& titles = GridTitles();
+    for (int column = 0; column < 5; ++column) {
+        std::wstring title = WideFromBig5(titles[static_cast<std::size_t>(column)]);
+        LVCOLUMNW info{};
+        info.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        info.pszText = title.data();
+        info.cx = column == 0 ? 130 : 100;
+        info.iSubItem = column;
+        ListView_InsertColumn(StringGrid1, column, &info);
+    }
+    ButtonCa = CreateButton(Panel1, kButtonCa, L"小算盤", ButtonKind::Push, IDP_CALCULATOR);
+    layout.Add(ButtonCa, {360, 48, 129, 32}, kai20);
+
+    SButtonDef = CreateButton(Panel1, kSButtonDef, L"載入預設值", ButtonKind::Flat);
+    layout.Add(SButtonDef, {176, 5, 129, 33}, kai20);
+    SButtonHelp = CreateButton(Panel1, kSButtonHelp, L"設定說明", ButtonKind::PushSkipTab, IDP_SETTINGS_HELP);
+    layout.Add(SButtonHelp, {360, 8, 129, 33}, kai20);
+    SButtonSure = CreateButton(Panel1, kSButtonSure, L"確 定", ButtonKind::Flat);
+    layout.Add(SButtonSure, {528, 8, 109, 33}, kai23);
+    SButtonAbrt = CreateButton(Panel1, kSButtonAbrt, L"取 消", ButtonKind::Flat);
+    layout.Add(SButtonAbrt, {528, 48, 109, 33}, kai23);
+
+    struct Picture {
+        HWND* button;
+        int id;
+        const wchar_t* base;
+        const wchar_t* reminder;
+        int picture;
+        Box box;
+    };
+    Panel2 = CreatePanel(Panel1, {}, false);
+    layout.Add(Panel2, {29, 2, 89, 80});
+    Panel3 = CreatePanel(Panel1, {}, false);
+    layout.Add(Panel3, {160, 42, 172, 41});
+    const Picture pictures[] = {
+        {&SButtonQA, kSButtonQA, L"增加量別", kCtrlReturn, IDP_QUANTITY_ADD, {5, 4, 38, 35}},
+        {&SButtonQI, kSButtonQI, L"插入量別", kInsert, IDP_QUANTITY_INSERT, {45, 4, 38, 35}},
+        {&SButtonQC, kSButtonQC, L"修正量別名稱", kReturn, IDP_QUANTITY_CHANGE, {5, 40, 38, 35}},
+        {&SButtonQD, kSButtonQD, L"移除量別", kDelete, IDP_QUANTITY_REMOVE, {45, 40, 38, 35}},
+        {&SButtonAd, kSButtonAd, L"加入一個單位", kCtrlReturn, IDP_UNIT_ADD, {8, 4, 36, 33}},
+        {&SButtonDl, kSButtonDl, L"移除一個單位", kDelete, IDP_UNIT_REMOVE, {48, 4, 36, 33}},
+        {&SButtonIs, kSButtonIs, L"插入一個單位", kInsert, IDP_UNIT_INSERT, {88, 4, 36, 33}},
+        {&SButtonCh, kSButtonCh, L"修正單位設定", kReturn, IDP_UNIT_CHANGE, {128, 4, 36, 33}},
+    };
+    for (const Picture& picture : pictures) {
+        const HWND panel = picture.id < kSButtonAd ? Panel2 : Panel3;
+        // The window text is the hint's base text: what screen readers announce for the picture.
+        *picture.button = CreateButton(panel, picture.id, picture.base, ButtonKind::Graphic, picture.picture);
+        AddToolTip(*picture.button, std::wstring(picture.base) + picture.reminder);
+        layout.Add(*picture.button, picture.box);
+    }
+
+    for (const HWND control : {ListBox1, StringGrid1})
+        SetWindowSubclass(control, KeysProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void SettingsPanel::FitColumns(UINT dpi) {
+    const HWND header = ListView_GetHeader(StringGrid1);
+    SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 17}, dpi)), TRUE);
+    // Rows 24 high: the row takes the height of its (empty) pictures.
+    static HIMAGELIST rows = nullptr;
+    if (rows)
+        ImageList_Destroy(rows);
+    rows = ImageList_Create(1, Px(24, dpi) - 1, ILC_COLOR32, 0, 0);
+    ListView_SetImageList(StringGrid1, rows, LVSIL_SMALL);
+    // The five columns at their widths (530) are wider than the grid (504): unit names keep 130
+    // and 極大值 its 100 for 9.99999E99; ratio, offset and minimum share the rest beside the vertical
+    // scroll bar, so there is never a horizontal one.
+    RECT client;
+    GetClientRect(StringGrid1, &client);
+    int scroll = GetSystemMetrics(SM_CXVSCROLL);
+    using MetricsForDpi = int(WINAPI*)(int, UINT);
+    if (const auto forDpi = reinterpret_cast<MetricsForDpi>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi"))))
+        scroll = forDpi(SM_CXVSCROLL, dpi);
+    const int name = Px(130, dpi);
+    const int maximum = Px(100, dpi);
+    const int beside = std::max(0, static_cast<int>(client.right) - scroll - name - maximum);
+    ListView_SetColumnWidth(StringGrid1, 0, name);
+    ListView_SetColumnWidth(StringGrid1, 1, beside / 3);
+    ListView_SetColumnWidth(StringGrid1, 2, beside / 3);
+    ListView_SetColumnWidth(StringGrid1, 3, maximum);
+    ListView_SetColumnWidth(StringGrid1, 4, beside - 2 * (beside / 3));
+}
+
+void SettingsPanel::ButtonSetClick() {
+    try {
+        m_settings.Enter();
+    } catch (const std::exception& error) {
+        m_window.ShowError(error);
+        return;
+    }
+    ShowWindow(Panel1, SW_SHOW);
+    ShowWindow(Panel3, SW_SHOW);
+    SetFocus(StringGrid1);
+    m_window.ShowConversion(false);
+}
+
+bool SettingsPanel::OnCommand(WPARAM wParam, LPARAM) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (id == kListBox1) {
+        if (code == LBN_SELCHANGE)
+            m_settings.ListBox1Click();
+        else if (code == LBN_DBLCLK)
+            m_settings.SButtonQCClick();
+        return true;
+    }
+    if (code != BN_CLICKED)
+        return false;
+    switch (id) {
+    case kSButtonDef:
+        m_settings.SButtonDefClick();
+        return true;
+    case kSButtonHelp:
+        m_window.ShowHelp(true);
+        SetFocus(StringGrid1);
+        return true;
+    case kButtonCa:
+        m_window.ButtonCaClick(true);
+        return true;
+    case kSButtonSure:
+        m_settings.SButtonSureClick();
+        return true;
+    case kSButtonAbrt:
+        m_settings.SButtonAbrtClick();
+        return true;
+    case kSButtonQA:
+        m_settings.SButtonQAClick();
+        return true;
+    case kSButtonQI:
+        m_settings.SButtonQIClick();
+        return true;
+    case kSButtonQC:
+        m_settings.SButtonQCClick();
+        return true;
+    case kSButtonQD:
+        m_settings.SButtonQDClick();
+        return true;
+    case kSButtonAd:
+        m_settings.SButtonAdClick();
+        return true;
+    case kSButtonDl:
+        m_settings.SButtonDlClick();
+        return true;
+    case kSButtonIs:
+        m_settings.SButtonIsClick();
+        return true;
+    case kSButtonCh:
+        m_settings.SButtonChClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SettingsPanel::OnNotify(const NMHDR& header, LRESULT& result) {
+    if (header.hwndFrom != StringGrid1)
+        return false;
+    result = 0;
+    switch (header.code) {
+    case NM_CLICK:
+        ShowWindow(Panel3, SW_SHOW);
+        return true;
+    case NM_DBLCLK:
+        m_settings.SButtonChClick();
+        return true;
+    case LVN_ITEMCHANGED: {
+        // The current row is always a unit row: a click below the rows keeps the row it had.
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (!m_reselecting && (change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
+            const int count = ListView_GetItemCount(StringGrid1);
+            if (count > 0 && ListView_GetNextItem(StringGrid1, -1, LVNI_SELECTED) < 0) {
+                const int focused = ListView_GetNextItem(StringGrid1, -1, LVNI_FOCUSED);
+                PostMessageW(m_window.Handle(), kReselectRow, static_cast<WPARAM>(focused >= 0 ? focused : change.iItem), 0);
+            }
+        }
+        return true;
+    }
+    case NM_CUSTOMDRAW: {
+        // Unit names are Chinese: their column is drawn in the Kai face, the numbers in Times New Roman.
+        auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+        switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            result = CDRF_NOTIFYITEMDRAW;
+            return true;
+        case CDDS_ITEMPREPAINT:
+            result = CDRF_NOTIFYSUBITEMDRAW;
+            return true;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            const UINT dpi = WindowDpi(StringGrid1);
+            SelectObject(draw.nmcd.hdc, Font({draw.iSubItem == 0 ? Family::Kai : Family::Times, 17}, dpi));
+            result = CDRF_NEWFONT;
+            return true;
+        }
+        default:
+            return true;
+        }
+    }
+    default:
+        return false;
+    }
+}
+
+void SettingsPanel::SelectRow(std::size_t row) {
+    const int count = ListView_GetItemCount(StringGrid1);
+    if (count <= 0)
+        return;
+    const int index = std::min(static_cast<int>(row), count - 1);
+    m_reselecting = true;
+    ListView_SetItemState(StringGrid1, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(StringGrid1, index, FALSE);
+    m_reselecting = false;
+}
+
+void SettingsPanel::ShowQuantities(const std::vector<std::string>& entries, std::size_t selected) {
+    SendMessageW(ListBox1, LB_RESETCONTENT, 0, 0);
+    for (const std::string& entry : entries)
+        SendMessageW(ListBox1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromBig5(entry).c_str()));
+    if (!entries.empty())
+        SendMessageW(ListBox1, LB_SETCURSEL, selected, 0);
+}
+
+void SettingsPanel::ShowCurrentQuantity(const std::string& quantity) {
+    SetWindowTextW(LabelQt, WideFromBig5(quantity).c_str());
+}
+
+void SettingsPanel::ShowUnits(std::size_t current) {
+    SendMessageW(StringGrid1, WM_SETREDRAW, FALSE, 0);
+    m_reselecting = true;
+    ListView_DeleteAllItems(StringGrid1);
+    const std::vector<UnitRow>& rows = m_settings.Rows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (int column = 0; column < 5; ++column) {
+            std::wstring cell = WideFromBig5(rows[r][static_cast<std::size_t>(column)]);
+            if (column == 0) {
+                LVITEMW item{};
+                item.mask = LVIF_TEXT;
+                item.iItem = static_cast<int>(r);
+                item.pszText = cell.data();
+                ListView_InsertItem(StringGrid1, &item);
+            } else {
+                ListView_SetItemText(StringGrid1, static_cast<int>(r), column, cell.data());
+            }
+        }
+    }
+    m_reselecting = false;
+    SelectRow(current);
+    SendMessageW(StringGrid1, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(StringGrid1, nullptr, TRUE);
+}
+
+std::optional<std::size_t> SettingsPanel::SelectedQuantity() const {
+    const LRESULT selected = SendMessageW(ListBox1, LB_GETCURSEL, 0, 0);
+    if (selected == LB_ERR)
+        return std::nullopt;
+    return static_cast<std::size_t>(selected);
+}
+
+std::optional<std::size_t> SettingsPanel::CurrentRow() const {
+    const int row = ListView_GetNextItem(StringGrid1, -1, LVNI_SELECTED);
+    if (row < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(row);
+}
+
+void SettingsPanel::FocusGrid() {
+    SetFocus(StringGrid1);
+}
+
+void SettingsPanel::FocusList() {
+    SetFocus(ListBox1);
+}
+
+void SettingsPanel::Leave(bool changed) {
+    ShowWindow(Panel1, SW_HIDE);
+    m_window.SettingsLeft(changed);
+}
+
+LRESULT CALLBACK SettingsPanel::KeysProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                         DWORD_PTR reference) {
+    auto* self = reinterpret_cast<SettingsPanel*>(reference);
+    const bool grid = control == self->StringGrid1;
+    const HWND buttons = grid ? self->Panel3 : self->Panel2;
+    switch (message) {
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(control, KeysProc, 0);
+        break;
+    case WM_SETFOCUS:
+        ShowWindow(buttons, SW_SHOW);
+        break;
+    case WM_KILLFOCUS: {
+        // The buttons go when the focus moves elsewhere in the main window, not when a box or the
+        // unit editor opens over it.
+        const auto next = reinterpret_cast<HWND>(wParam);
+        if (next && GetAncestor(next, GA_ROOT) == GetAncestor(control, GA_ROOT))
+            ShowWindow(buttons, SW_HIDE);
+        break;
+    }
+    case WM_GETDLGCODE: {
+        LRESULT code = DefSubclassProc(control, message, wParam, lParam);
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) && key->wParam == VK_RETURN)
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_KEYDOWN: {
+        const rules::SettingsKey key = KeyOf(wParam);
+        if (key != rules::SettingsKey::Other) {
+            const bool handled = grid ? self->m_settings.StringGrid1KeyDown(key, HeldModifiers())
+                                      : self->m_settings.ListBox1KeyDown(key, HeldModifiers());
+            if (handled)
+                return 0;
+        }
+        break;
+    }
+    case WM_CHAR:
+        if (wParam == L'\r' || wParam == L'\n')
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+} // namespace tavrin::win32

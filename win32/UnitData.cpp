@@ -1,0 +1,206 @@
+#include "UnitData.h"
+
+#include "Text.h"
+
+#include <commctrl.h>
+
+namespace tavrin::win32 {
+
+namespace {
+
+constexpr int kButton1 = 1;
+constexpr int kButton2 = 2;
+constexpr UINT_PTR kBalloonTimer = 1;
+
+} // namespace
+
+UnitData::UnitData(const rules::TextCodec& codec, rules::Dialogs& dialogs, std::function<char()> decimal)
+    : m_editor(codec, dialogs, *this, std::move(decimal)) {}
+
+void UnitData::CreateWindows(HWND owner) {
+    Create({L"TForm3", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+            WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 427, 317, true, owner, COLOR_BTNFACE});
+    const HWND self = Handle();
+    const FontSpec kai20{Family::Kai, 20};
+    const FontSpec kai17{Family::Kai, 17};
+    const FontSpec times17{Family::Times, 17};
+    LabelMsg = CreateLabel(self, L"", {colour::kBlue, true, 0, DT_CENTER, true});
+    m_layout.Add(LabelMsg, {62, 8, 347, 49}, kai20);
+
+    struct Row {
+        const wchar_t* caption;
+        Box label;
+        Box field;
+        FontSpec font;
+    };
+    const std::array<Row, rules::UnitEditor::kFields> rows{{
+        {L"單位名稱:", {76, 64, 90, 20}, {176, 64, 137, 25}, kai17},
+        {L"比率項:", {96, 104, 70, 20}, {176, 104, 137, 27}, times17},
+        {L"平移項:", {96, 144, 70, 20}, {176, 144, 137, 27}, times17},
+        {L"最大值:", {96, 184, 70, 20}, {176, 184, 137, 27}, times17},
+        {L"最小值:", {96, 224, 70, 20}, {176, 224, 137, 27}, times17},
+    }};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // Each field right after its caption, so screen readers name the field by it.
+        const HWND caption = CreateLabel(self, rows[i].caption, {colour::kBlack, true, 0, DT_RIGHT});
+        m_layout.Add(caption, rows[i].label, kai20);
+        m_fields[i] = CreateField(self, *this, {static_cast<int>(i) + 1, 0, true});
+        m_layout.Add(m_fields[i], rows[i].field, rows[i].font);
+        if (i == 0) {
+            LabelEsc = CreateLabel(self, L"按'Esc'鍵放棄輸入", {colour::kRed, true, 0, DT_CENTER, true});
+            ShowWindow(LabelEsc, SW_HIDE);
+            m_layout.Add(LabelEsc, {320, 64, 97, 49}, kai20);
+        }
+    }
+    Button1 = CreateButton(self, kButton1, L"確  定", ButtonKind::Push);
+    Button2 = CreateButton(self, kButton2, L"放 棄", ButtonKind::Push);
+    m_layout.Add(Button1, {80, 272, 121, 33}, kai20);
+    m_layout.Add(Button2, {248, 272, 121, 33}, kai20);
+    m_layout.Apply(Dpi());
+    EnableNavigation(self);
+}
+
+std::optional<rules::UnitTexts> UnitData::UnitDataQuery(const std::string& title, const std::string& prompt,
+                                                        const rules::UnitTexts& start) {
+    SetWindowTextW(Handle(), Wide(title).c_str());
+    SetWindowTextW(LabelMsg, Wide(prompt).c_str());
+    m_editor.Open(start);
+    CentreOnScreen(Handle());
+    m_done = false;
+    SelectAll(m_fields[0]);
+    RunModal(Handle(), m_done, m_fields[0]);
+    HideNameProblem();
+    if (m_editor.Result() != rules::UnitEditor::Outcome::Ok)
+        return std::nullopt;
+    rules::UnitTexts texts;
+    for (int n = 1; n <= rules::UnitEditor::kFields; ++n)
+        texts[static_cast<std::size_t>(n - 1)] = Text(n);
+    return texts;
+}
+
+std::string UnitData::Text(int n) const {
+    return Utf8(WindowText(m_fields.at(static_cast<std::size_t>(n - 1))));
+}
+
+int UnitData::Caret(int n) const {
+    return FieldCaret(m_fields.at(static_cast<std::size_t>(n - 1)));
+}
+
+void UnitData::SetText(int n, const std::string& text) {
+    const HWND field = m_fields.at(static_cast<std::size_t>(n - 1));
+    const std::wstring wide = Wide(text);
+    SetWindowTextW(field, wide.c_str());
+    SetFieldCaret(field, static_cast<int>(wide.size()));
+}
+
+void UnitData::FallBack(int n, const std::string& text, int caret) {
+    const HWND field = m_fields.at(static_cast<std::size_t>(n - 1));
+    SetWindowTextW(field, Wide(text).c_str());
+    SetFieldCaret(field, caret);
+}
+
+void UnitData::Focus(int n) {
+    if (n == rules::UnitEditor::kOkButton) {
+        SetFocus(Button1);
+        return;
+    }
+    const HWND field = m_fields.at(static_cast<std::size_t>(n - 1));
+    SelectAll(field);
+    SetFocus(field);
+}
+
+void UnitData::ShowEscHint(bool visible) {
+    ShowWindow(LabelEsc, visible ? SW_SHOW : SW_HIDE);
+}
+
+void UnitData::ShowNameProblem(const std::string& text) {
+    HideNameProblem();
+    // A balloon at the name field: a modal box in the middle of typing would take the key's release.
+    m_balloon = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_NOPREFIX,
+                                0, 0, 0, 0, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(m_balloon, TTM_SETMAXTIPWIDTH, 0, Px(360));
+    std::wstring tip = Wide(text);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = Handle();
+    tool.lpszText = tip.data();
+    SendMessageW(m_balloon, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    RECT field;
+    GetWindowRect(m_fields[0], &field);
+    SendMessageW(m_balloon, TTM_TRACKPOSITION, 0, MAKELPARAM((field.left + field.right) / 2, field.bottom));
+    SendMessageW(m_balloon, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    SetTimer(Handle(), kBalloonTimer, 5000, nullptr);
+}
+
+void UnitData::HideNameProblem() {
+    if (!m_balloon)
+        return;
+    KillTimer(Handle(), kBalloonTimer);
+    DestroyWindow(m_balloon);
+    m_balloon = nullptr;
+}
+
+void UnitData::Close(bool) {
+    m_done = true;
+}
+
+void UnitData::KeyDownElsewhere() {
+    m_editor.DialogKeyDown(0);
+}
+
+void UnitData::FieldEntered(int n) {
+    m_editor.EditEnter(n);
+}
+
+void UnitData::FieldLeft(int n) {
+    m_editor.EditExit(n);
+}
+
+void UnitData::FieldKeyDown(int n, WPARAM key) {
+    if (n == 1)
+        HideNameProblem();
+    m_editor.EditKeyDown(n, static_cast<int>(key));
+}
+
+void UnitData::FieldKeyUp(int n, WPARAM key) {
+    const rules::EditorKey kind = key == VK_ESCAPE  ? rules::EditorKey::Escape
+                                  : key == VK_RETURN ? rules::EditorKey::Enter
+                                                     : rules::EditorKey::Other;
+    m_editor.EditKeyUp(n, kind, static_cast<int>(key));
+}
+
+void UnitData::FieldInserting(int n) {
+    m_editor.Inserting(n);
+}
+
+void UnitData::FieldTextArrived(int n) {
+    m_editor.CheckText(n);
+}
+
+LRESULT UnitData::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kButton1)
+            m_editor.Button1Click();
+        else if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kButton2)
+            m_editor.Button2Click();
+        else if (LOWORD(wParam) == IDOK)
+            PressFocusedButton(Handle());
+        // Esc on a button (IDCANCEL) does nothing: the dialog has no cancel button.
+        return 0;
+    case WM_CLOSE:
+        // The close box: no outcome, so the query is refused.
+        m_done = true;
+        return 0;
+    case WM_TIMER:
+        if (wParam == kBalloonTimer)
+            HideNameProblem();
+        return 0;
+    default:
+        break;
+    }
+    return TopWindow::OnMessage(message, wParam, lParam);
+}
+
+} // namespace tavrin::win32
