@@ -388,7 +388,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case SettingsPanel::kReselectRow:
-        m_settings.SelectRow(static_cast<std::size_t>(wParam));
+        // Only when the row is still lost: a move to another row passes through no selection too.
+        if (!m_settings.CurrentRow())
+            m_settings.SelectRow(static_cast<std::size_t>(wParam));
         return 0;
     case WM_CTLCOLOREDIT: {
         const int n = FieldOf(reinterpret_cast<HWND>(lParam));

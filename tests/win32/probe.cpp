@@ -4,8 +4,12 @@
 //   probe controls CLASS TITLE     the children of the first top-level window of that class and title
 //   probe fonts                    the font families the system offers
 //   probe calculator [minimised]   shows a window titled as the system calculator until it is closed
+//   probe defaults                 the built-in unit table's bytes, as the program writes them
+#include "core/DefaultTable.h"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,11 +54,18 @@ std::string Escaped(const std::wstring& text) {
     return out;
 }
 
+// A window whose thread does not answer within 2 s reads as empty, so a busy program cannot hang the
+// test that asks.
 std::wstring TextOf(HWND window) {
-    const auto length = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
+        return {};
     std::wstring text(length + 1, L'\0');
-    const LRESULT got = SendMessageW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(got));
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             2000, &got))
+        return {};
+    text.resize(std::min<std::size_t>(got, length));
     return text;
 }
 
@@ -64,17 +75,20 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
-// hwnd, parent, class, visible, enabled, focused, x, y, width, height (screen), text
+// hwnd, parent, class, visible, enabled, focused, minimised, x, y, width, height (screen), client
+// width, client height, text
 void Describe(HWND window, HWND focus) {
     RECT box{};
     GetWindowRect(window, &box);
+    RECT client{};
+    GetClientRect(window, &client);
     char head[256];
     std::snprintf(head, sizeof head, "%llu\t%llu\t", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
                   static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetParent(window))));
-    char tail[160];
-    std::snprintf(tail, sizeof tail, "\t%d\t%d\t%d\t%ld\t%ld\t%ld\t%ld\t", IsWindowVisible(window) ? 1 : 0,
-                  IsWindowEnabled(window) ? 1 : 0, window == focus ? 1 : 0, box.left, box.top, box.right - box.left,
-                  box.bottom - box.top);
+    char tail[200];
+    std::snprintf(tail, sizeof tail, "\t%d\t%d\t%d\t%d\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t", IsWindowVisible(window) ? 1 : 0,
+                  IsWindowEnabled(window) ? 1 : 0, window == focus ? 1 : 0, IsIconic(window) ? 1 : 0, box.left,
+                  box.top, box.right - box.left, box.bottom - box.top, client.right, client.bottom);
     Write(head + Escaped(ClassOf(window)) + tail + Escaped(TextOf(window)) + "\n");
 }
 
@@ -84,8 +98,6 @@ BOOL CALLBACK DescribeChild(HWND window, LPARAM focus) {
 }
 
 BOOL CALLBACK DescribeTop(HWND window, LPARAM) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
     Describe(window, nullptr);
     return TRUE;
 }
@@ -149,8 +161,12 @@ int wmain(int argc, wchar_t** argv) {
         ReleaseDC(nullptr, screen);
         return 0;
     }
+    if (command == L"defaults") {
+        Write(tavrin::DefaultTableText());
+        return 0;
+    }
     if (command == L"calculator")
         return ShowCalculator(argc > 2 && std::wstring(argv[2]) == L"minimised");
-    Write("usage: probe windows | controls CLASS TITLE | fonts | calculator [minimised]\n");
+    Write("usage: probe windows | controls CLASS TITLE | fonts | calculator [minimised] | defaults\n");
     return 1;
 }

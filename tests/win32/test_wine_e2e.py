@@ -1,0 +1,272 @@
+"""End to end: the real tavrin.exe under Wine, on Xvfb with openbox, typed into with xdotool and read
+back with a small Win32 helper (probe.exe) that asks the windows for their texts with WM_GETTEXT.
+
+The Wine prefix is the tests' own (TAVRIN_GUI_PREFIX): made once, then started with this session's
+display, and its server ended after each test. Only processes started here are ever ended.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from harness import ARTIFACTS, TempDir, XSession, read_bytes, wait_for  # noqa: E402
+
+EXE = os.environ.get("TAVRIN_EXE", "")
+PROBE = os.environ.get("TAVRIN_PROBE", "")
+PREFIX = os.environ.get("TAVRIN_GUI_PREFIX", "")
+WINE = os.environ.get("TAVRIN_WINE", "wine")
+WINESERVER = os.environ.get("TAVRIN_WINESERVER", "wineserver")
+WINEBOOT = os.environ.get("TAVRIN_WINEBOOT", "wineboot")
+
+MAIN = ("TForm1", "Tavrin")
+# The first page, "長度", as the built-in table starts it: 1 m in every unit.
+LENGTH_START = ["1", "1000", "100", "0.001", "3.280839895013", "39.37007874016", "1.093613298338",
+                "0.0006213711922373", "0.0005399591385", "3.3"]
+
+
+class Control:
+    """One window as probe.exe describes it."""
+
+    def __init__(self, line):
+        f = line.split("\t")
+        self.hwnd, self.parent, self.cls = int(f[0]), int(f[1]), f[2]
+        self.visible, self.enabled, self.focused, self.minimised = (f[i] == "1" for i in range(3, 7))
+        self.x, self.y, self.width, self.height, self.client_width, self.client_height = map(int, f[7:13])
+        self.text = (f[13].replace("\\t", "\t").replace("\\r", "\r").replace("\\n", "\n")
+                     .replace("\\\\", "\\"))
+
+    def centre(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+
+class Wine:
+    """The tests' Wine prefix on an X session, at a dpi; its server ends with the block."""
+
+    def __init__(self, session, dpi=96, locale="C.UTF-8"):
+        self.session = session
+        self.env = dict(session.env, WINEPREFIX=PREFIX, WINEDEBUG="-all", LC_ALL=locale)
+        self.dpi = dpi
+
+    def run(self, *args, timeout=120):
+        """Runs a command to its end; its output goes through a file, never a pipe: Wine's server and
+        desktop, when this command starts them, keep its descriptors open long after it ends."""
+        with tempfile.TemporaryFile() as out:
+            done = subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                                  stderr=subprocess.DEVNULL, timeout=timeout)
+            out.seek(0)
+            return subprocess.CompletedProcess(done.args, done.returncode, out.read())
+
+    def __enter__(self):
+        if not (EXE and PROBE and PREFIX):
+            raise unittest.SkipTest("TAVRIN_EXE, TAVRIN_PROBE and TAVRIN_GUI_PREFIX are not set")
+        self.stop()
+        os.makedirs(PREFIX, exist_ok=True)
+        if not os.path.exists(os.path.join(PREFIX, "system.reg")):
+            self.run(WINEBOOT, "-i", timeout=300)
+        # The dpi is read when the server and its desktop start.
+        self.run(WINE, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                 "/d", str(self.dpi), "/f")
+        # Wine's own dialog font has no Chinese; a Chinese Windows links it to a Chinese face.
+        self.run(WINE, "reg", "add", r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink",
+                 "/v", "Tahoma", "/t", "REG_MULTI_SZ", "/d", "ukai.ttc,AR PL UKai TW", "/f")
+        self.stop()
+        return self
+
+    def stop(self):
+        self.run(WINESERVER, "-k")
+        self.run(WINESERVER, "-w")
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self, args, cwd):
+        return self.session.start([WINE, *args], cwd=cwd, env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def probe(self, *args):
+        return self.run(WINE, PROBE, *args).stdout
+
+    def controls(self, cls, title):
+        """The window of that class and title first, then its children; empty when there is none."""
+        out = self.run(WINE, PROBE, "controls", cls, title)
+        if out.returncode != 0:
+            return []
+        return [Control(line) for line in out.stdout.decode("utf-8").splitlines() if line]
+
+    def windows(self):
+        return [Control(line) for line in self.probe("windows").decode("utf-8").splitlines() if line]
+
+    def main_fields(self):
+        """The texts of the visible entry fields of the main window, in unit order."""
+        fields = [c for c in self.controls(*MAIN)[1:] if c.cls == "Edit" and c.visible]
+        return [c.text for c in sorted(fields, key=lambda c: (c.y, c.x))]
+
+    def wait_fields(self, expected, what, timeout=30):
+        return wait_for(lambda: self.main_fields()[:len(expected)] == expected, timeout=timeout,
+                        what=f"{what}: fields {expected}")
+
+    def focused_field(self):
+        fields = sorted((c for c in self.controls(*MAIN)[1:] if c.cls == "Edit" and c.visible),
+                        key=lambda c: (c.y, c.x))
+        return next((i + 1 for i, c in enumerate(fields) if c.focused), None)
+
+    def control(self, cls, title, text, kind=None):
+        return wait_for(lambda: next((c for c in self.controls(cls, title)[1:]
+                                      if c.text == text and c.visible and (kind is None or c.cls == kind)), None),
+                        what=f"a visible control {text!r}")
+
+    def click(self, control):
+        x, y = control.centre()
+        self.session.xdotool("mousemove", x, y, "click", 1)
+
+
+def start_program(wine, folder):
+    program = wine.start([EXE], cwd=folder)
+    wait_for(lambda: any(c.visible for c in wine.controls(*MAIN)[:1]), timeout=60, what="the main window")
+    return program
+
+
+def finished(process, timeout):
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+class WineEndToEnd(unittest.TestCase):
+
+    def test_first_start_converts_keeps_pages_and_hands_over(self):
+        with XSession() as x, TempDir() as folder, Wine(x) as wine:
+            defaults = wine.probe("defaults")
+            self.assertEqual(len(defaults), 4776)
+            first = start_program(wine, folder)
+            self.assertEqual(read_bytes(os.path.join(folder, "Unit.Txt")), defaults)
+            wine.wait_fields(LENGTH_START, "the first page at start-up")
+            self.assertEqual(wine.focused_field(), 1)
+
+            # Typed over the selected 1; a letter is refused and the caret stays at the end.
+            x.type_text("5")
+            wine.wait_fields(["5", "5000", "500"], "after 5")
+            x.type_text("x0")
+            wine.wait_fields(["50", "50000", "5000"], "after x refused and 0 typed")
+
+            # Another page and back: each page shows its own remembered conversion.
+            x.key("ctrl+Tab")
+            wine.wait_fields(["1", "1000", "1000000", "0.001"], "the second page")
+            x.key("ctrl+shift+Tab")
+            wine.wait_fields(["50", "50000", "5000"], "the first page again")
+            self.assertEqual(wine.focused_field(), 1)
+
+            # A second copy hands over to the minimised first one and ends with 0.
+            main = wine.controls(*MAIN)[0]
+            x.xdotool("windowminimize", x.wait_window("Tavrin"))
+            wait_for(lambda: wine.controls(*MAIN)[0].minimised, what="the main window minimised")
+            second = wine.start([EXE], cwd=folder)
+            self.assertEqual(finished(second, 60), 0)
+            wait_for(lambda: not wine.controls(*MAIN)[0].minimised, what="the first copy restored")
+            mains = [w for w in wine.windows() if w.cls == "TForm1"]
+            self.assertEqual([w.hwnd for w in mains], [main.hwnd])
+            self.assertEqual(read_bytes(os.path.join(folder, "Unit.Txt")), defaults)
+
+            wine.click(wine.control(*MAIN, "離開"))
+            self.assertEqual(finished(first, 30), 0)
+
+    def test_settings_mode_ok_writes_the_edited_table(self):
+        with XSession() as x, TempDir() as folder, Wine(x) as wine:
+            defaults = wine.probe("defaults")
+            start_program(wine, folder)
+            wine.wait_fields(LENGTH_START, "the first page at start-up")
+            wine.click(wine.control(*MAIN, "設定"))
+            grid = wait_for(lambda: next((c for c in wine.controls(*MAIN) if c.cls == "SysListView32"
+                                          and c.visible and c.focused), None), what="the focused unit grid")
+            self.assertTrue(grid.visible)
+
+            # Insert: the unit editor opens on the first row; Enter walks the fields, then presses OK.
+            x.key("Insert")
+            title = "<<長度>> 插入一單位"
+            wait_for(lambda: any(c.visible for c in wine.controls("TForm3", title)[:1]), what="the unit editor")
+            x.type_text("test")
+            x.key("Tab")
+            x.type_text("2")
+            x.key("Return", "Return", "Return", "Return", "Return")
+            wait_for(lambda: not any(c.visible for c in wine.controls("TForm3", title)[:1]),
+                     what="the unit editor closed")
+
+            # Remove 公尺(m), now the second row, after the confirmation box (Yes is its default).
+            x.key("Down", "Delete")
+            wait_for(lambda: any(w.visible and w.cls == "#32770" and w.text == "Tavrin" for w in wine.windows()),
+                     what="the confirmation box")
+            x.key("Return")
+            wait_for(lambda: not any(w.visible and w.cls == "#32770" for w in wine.windows()),
+                     what="the confirmation box closed")
+
+            wine.click(wine.control(*MAIN, "確 定"))
+            expected = "長度,test,2,0,9.99999E99,0\r\n".encode("cp950") + defaults[defaults.index(b"\r\n") + 2:]
+            wait_for(lambda: read_bytes(os.path.join(folder, "Unit.Txt")) == expected, what="Unit.Txt written")
+            # The pages follow the saved table: unit 1 is now "test" (ratio 2).
+            wine.wait_fields(["2", "1000", "100", "0.001"], "the rebuilt first page")
+
+    def test_calculator_button_restores_a_running_calculator(self):
+        with XSession() as x, TempDir() as folder, Wine(x) as wine:
+            start_program(wine, folder)
+            wine.wait_fields(LENGTH_START, "the first page at start-up")
+            calculator = wine.start([PROBE, "calculator", "minimised"], cwd=folder)
+            found = wait_for(lambda: next((w for w in wine.windows() if w.text == "小算盤" and w.minimised), None),
+                             what="a minimised calculator")
+            wine.click(wine.control(*MAIN, "小算盤"))
+            wait_for(lambda: any(w.hwnd == found.hwnd and not w.minimised for w in wine.windows()),
+                     what="the calculator restored")
+            self.assertEqual(sum(1 for w in wine.windows() if w.text == "小算盤"), 1)
+            calculator.terminate()
+
+    def test_windows_at_96_and_120_dpi(self):
+        with XSession() as x, TempDir() as folder:
+            for dpi in (96, 120):
+                with self.subTest(dpi=dpi), Wine(x, dpi) as wine:
+                    program = wine.start([EXE], cwd=folder)
+                    splash = wait_for(lambda: next((w for w in wine.windows() if w.cls == "TForm2" and w.visible),
+                                                   None), timeout=60, what="the splash")
+                    # The splash is never scaled.
+                    self.assertEqual((splash.client_width, splash.client_height), (592, 401))
+                    x.screenshot(f"wine-splash-{dpi}")
+                    main = wait_for(lambda: next((c for c in wine.controls(*MAIN)[:1] if c.visible), None),
+                                    timeout=60, what="the main window")
+                    self.assertEqual((main.client_width, main.client_height),
+                                     (round(657 * dpi / 120), round(431 * dpi / 120)))
+                    self.assertFalse(any(w.cls == "TForm2" and w.visible for w in wine.windows()))
+                    wine.wait_fields(LENGTH_START, "the first page")
+                    x.screenshot(f"wine-main-{dpi}")
+
+                    wine.click(wine.control(*MAIN, "關於..."))
+                    wait_for(lambda: any(c.visible for c in wine.controls("TForm4", "關於...")[:1]),
+                             what="the About window")
+                    x.screenshot(f"wine-about-{dpi}")
+                    wine.click(wine.control("TForm4", "關於...", "退  出"))
+                    wait_for(lambda: not any(c.visible for c in wine.controls("TForm4", "關於...")[:1]),
+                             what="the About window closed")
+
+                    wine.click(wine.control(*MAIN, "設定"))
+                    wine.control(*MAIN, "確 定")
+                    x.key("Return")
+                    wait_for(lambda: any(c.visible for c in wine.controls("TForm3", "<<長度：公尺(m)>> 設定修正")[:1]),
+                             what="the unit editor")
+                    x.screenshot(f"wine-settings-editor-{dpi}")
+                    x.key("Escape")
+                    wine.click(wine.control(*MAIN, "設定說明"))
+                    wait_for(lambda: any(c.visible for c in wine.controls("TForm4", "設定說明")[:1]),
+                             what="the help window")
+                    x.screenshot(f"wine-help-{dpi}")
+                    x.key("Return")
+                    wait_for(lambda: not any(c.visible for c in wine.controls("TForm4", "設定說明")[:1]),
+                             what="the help window closed")
+                    wine.click(wine.control(*MAIN, "取 消"))
+                    wine.click(wine.control(*MAIN, "離開"))
+                    self.assertEqual(finished(program, 30), 0)
+            print(f"screenshots in {ARTIFACTS}")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
