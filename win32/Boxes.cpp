@@ -33,7 +33,8 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
                 int id;
                 const wchar_t* text;
             };
-            for (const Caption caption : {Caption{IDOK, L"確定"}, Caption{IDYES, L"是(&Y)"}, Caption{IDNO, L"否(&N)"}}) {
+            for (const Caption caption :
+                 {Caption{IDOK, L"確定"}, Caption{IDYES, L"是(&Y)"}, Caption{IDNO, L"否(&N)"}}) {
                 if (const HWND button = GetDlgItem(box, caption.id))
                     SetWindowTextW(button, caption.text);
             }
@@ -142,20 +143,23 @@ std::optional<std::string> Boxes::AskText(const std::string& title, const std::s
     constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     const SIZE frame = FrameSize(Px(420, dpi), Px(150, dpi), kStyle, kExStyle, dpi);
     Query query{Wide(prompt), Wide(initial), {}, false, false, nullptr};
-    const HWND window = CreateWindowExW(kExStyle, kQueryClass, Wide(title).c_str(), kStyle, 0, 0, frame.cx, frame.cy,
-                                        owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND window = CreateWindowExW(kExStyle, kQueryClass, Wide(title).c_str(), kStyle, 0, 0, frame.cx,
+                                        frame.cy, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&query));
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const HWND label = CreateWindowExW(0, L"STATIC", query.prompt.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0,
-                                       0, 0, window, nullptr, instance, nullptr);
+    const HWND label =
+        CreateWindowExW(0, L"STATIC", query.prompt.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0,
+                        window, nullptr, instance, nullptr);
     query.edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", query.initial.c_str(),
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0, window, nullptr,
-                                 instance, nullptr);
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0, window,
+                                 nullptr, instance, nullptr);
     SendMessageW(query.edit, EM_SETLIMITTEXT, 255, 0);
-    const HWND ok = CreateWindowExW(0, L"BUTTON", L"確定", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0,
-                                    0, 0, window, reinterpret_cast<HMENU>(IDOK), instance, nullptr);
-    const HWND cancel = CreateWindowExW(0, L"BUTTON", L"取消", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-                                        0, 0, 0, window, reinterpret_cast<HMENU>(IDCANCEL), instance, nullptr);
+    const HWND ok =
+        CreateWindowExW(0, L"BUTTON", L"確定", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0,
+                        0, window, reinterpret_cast<HMENU>(IDOK), instance, nullptr);
+    const HWND cancel =
+        CreateWindowExW(0, L"BUTTON", L"取消", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+                        window, reinterpret_cast<HMENU>(IDCANCEL), instance, nullptr);
     Layout layout;
     const FontSpec kai{Family::Kai, 17, false};
     layout.Add(label, {16, 12, 388, 42}, kai);

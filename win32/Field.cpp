@@ -45,7 +45,8 @@ void Paste(HWND field, const FieldData& data) {
     data.events->FieldTextArrived(data.options.number);
 }
 
-LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR reference) {
+LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                           DWORD_PTR reference) {
     auto* data = reinterpret_cast<FieldData*>(reference);
     const int n = data->options.number;
     switch (message) {
@@ -112,8 +113,8 @@ LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lPara
 
 HWND CreateField(HWND parent, FieldEvents& events, const FieldOptions& options) {
     const HWND field = CreateWindowExW(options.clientEdge ? WS_EX_CLIENTEDGE : 0, L"EDIT", L"",
-                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0, parent,
-                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
+                                       parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     // The limit holds for typing only: text the program sets may be longer.
     SendMessageW(field, EM_SETLIMITTEXT, options.limit ? options.limit : 0x7FFFFFFE, 0);
     SetWindowSubclass(field, FieldProc, 0, reinterpret_cast<DWORD_PTR>(new FieldData{&events, options}));

@@ -22,8 +22,8 @@ public:
 };
 
 struct FieldOptions {
-    int number = 0;          // the field's number among its window's fields
-    std::size_t limit = 0;   // characters typing may put in; 0 is no limit
+    int number = 0;             // the field's number among its window's fields
+    std::size_t limit = 0;      // characters typing may put in; 0 is no limit
     bool wantsEnterEsc = false; // Enter and Esc go to the field, not to its window
     bool clientEdge = true;
 };

@@ -26,19 +26,20 @@ void HelpForm::CreateWindows(HWND owner) {
     Create({L"TForm4", Wide(rules::kHelpCaption), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
             WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 594, 472, true, owner, COLOR_WINDOW});
     const HWND self = Handle();
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    MemoHelp = CreateWindowExW(0, L"EDIT", HelpText().c_str(),
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | ES_MULTILINE | ES_READONLY, 0, 0, 0, 0,
-                               self, nullptr, instance, nullptr);
+    // The lines stand as broken by hand, 20 pixels apart whatever the face's own line height, so all
+    // of them show without a scroll bar.
+    MemoHelp = CreateLabel(self, HelpText(), {colour::kBlue, false, colour::kWhite, DT_LEFT, false, 20});
     Panel1 = CreatePanel(self, {-1, colour::kGreen, IDP_ABOUT, true}, false);
-    SetWindowLongPtrW(Panel1, GWL_STYLE, GetWindowLongPtrW(Panel1, GWL_STYLE) | WS_CLIPSIBLINGS);
     Label1 = CreateLabel(Panel1, L"Tavrin", {colour::kRed});
     Label2 = CreateLabel(Panel1, L"", {colour::kBlue});
     Label3 = CreateLabel(Panel1, L"", {colour::kYellow});
     Label4 = CreateLabel(Panel1, L"", {colour::kPurple, true, colour::kWhite, DT_LEFT, true});
     Button1 = CreateButton(self, kButton1, L"退  出", ButtonKind::Push);
-    // In front of the help text and the About panel alike.
-    SetWindowPos(Button1, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // From back to front: the help text, the About panel over it, the button in front of both.
+    for (const HWND control : {MemoHelp, Panel1, Button1}) {
+        SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | WS_CLIPSIBLINGS);
+        SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+    }
 
     m_layout.Add(MemoHelp, {0, 0, 594, 472}, {Family::Kai, 20});
     m_layout.Add(Panel1, {0, 0, 594, 472});
@@ -94,15 +95,6 @@ LRESULT HelpForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         Close();
         return 0;
-    case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lParam) == MemoHelp) {
-            const auto dc = reinterpret_cast<HDC>(wParam);
-            const bool contrast = HighContrast();
-            SetTextColor(dc, contrast ? GetSysColor(COLOR_WINDOWTEXT) : colour::kBlue);
-            SetBkColor(dc, contrast ? GetSysColor(COLOR_WINDOW) : colour::kWhite);
-            return reinterpret_cast<LRESULT>(contrast ? GetSysColorBrush(COLOR_WINDOW) : SolidBrush(colour::kWhite));
-        }
-        break;
     default:
         break;
     }

@@ -45,11 +45,10 @@ void MainWindow::CreateWindows() {
     Create({kMainClass, kAppTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
             WS_EX_CONTROLPARENT, 657, 431, true, nullptr, COLOR_BTNFACE});
     CreateToolbar();
-    PageControl1 = CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"",
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_MULTILINE |
-                                       TCS_FOCUSNEVER,
-                                   0, 0, 0, 0, Handle(), reinterpret_cast<HMENU>(kPageControl1),
-                                   GetModuleHandleW(nullptr), nullptr);
+    PageControl1 = CreateWindowExW(
+        WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"",
+        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_MULTILINE | TCS_FOCUSNEVER, 0, 0, 0,
+        0, Handle(), reinterpret_cast<HMENU>(kPageControl1), GetModuleHandleW(nullptr), nullptr);
     m_layout.Add(PageControl1, {0, 33, 657, 398}, {Family::Kai, 17});
     m_pageNote = CreateLabel(Handle(), L"", {colour::kBlack, true, 0, DT_CENTER, true});
     m_layout.Add(m_pageNote, {40, 120, 577, 160}, {Family::Kai, 20});
@@ -131,7 +130,8 @@ void MainWindow::ShowPage(std::optional<std::size_t> index) {
 void MainWindow::UpdatePageNote() {
     const bool none = m_pageWindows.empty();
     if (none) {
-        const std::string_view note = m_loadFailed ? rules::messages::kLoadFailed : rules::messages::kNoQuantity;
+        const std::string_view note =
+            m_loadFailed ? rules::messages::kLoadFailed : rules::messages::kNoQuantity;
         SetWindowTextW(m_pageNote, Wide(note).c_str());
     }
     ShowWindow(m_pageNote, none && IsWindowVisible(PageControl1) ? SW_SHOW : SW_HIDE);
@@ -190,7 +190,8 @@ void MainWindow::AddPage(const std::string& quantity, std::size_t units) {
     HWND note = nullptr;
     if (units > static_cast<std::size_t>(kPairs)) {
         // Only 20 units have a place; the page says how many more the table holds.
-        note = CreateLabel(page, Wide(rules::messages::MoreUnits(units, kPairs)), {kNoteColour, true, 0, DT_RIGHT});
+        note = CreateLabel(page, Wide(rules::messages::MoreUnits(units, kPairs)),
+                           {kNoteColour, true, 0, DT_RIGHT});
     }
     m_moreUnits.push_back(note);
     PlacePages();
@@ -223,7 +224,8 @@ void MainWindow::PlacePair(int n, const std::string& unit, bool clear) {
         SetWindowTextW(edit, L"");
     // Label before its field, field after the previous pair: Tab walks the fields in unit order and
     // screen readers name each field by its unit.
-    SetWindowPos(label, n == 1 ? HWND_TOP : Edit(n - 1), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(label, n == 1 ? HWND_TOP : Edit(n - 1), 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowPos(edit, label, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(label, SW_SHOW);
     ShowWindow(edit, SW_SHOW);
@@ -398,7 +400,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         const auto dc = reinterpret_cast<HDC>(wParam);
         const bool entered = m_entered[static_cast<std::size_t>(n - 1)];
-        SetTextColor(dc, HighContrast() ? GetSysColor(COLOR_WINDOWTEXT) : entered ? colour::kRed : colour::kBlue);
+        SetTextColor(dc, HighContrast() ? GetSysColor(COLOR_WINDOWTEXT)
+                         : entered      ? colour::kRed
+                                        : colour::kBlue);
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }

@@ -21,7 +21,8 @@ class HelpForm;
 
 class MainWindow final : public TopWindow, public rules::ConversionView, private FieldEvents {
 public:
-    MainWindow(rules::TableDocument& table, const rules::TextCodec& codec, rules::Dialogs& dialogs, HelpForm& help);
+    MainWindow(rules::TableDocument& table, const rules::TextCodec& codec, rules::Dialogs& dialogs,
+               HelpForm& help);
 
     // FormCreate: the window (hidden), its controls, the table read or written, the pages built.
     void CreateWindows();
@@ -80,7 +81,8 @@ private:
     rules::ConversionPages m_pages;
     SettingsPanel m_settings;
 
-    HWND Panel4 = nullptr, ButtonSet = nullptr, ButtonCa1 = nullptr, SpeedButton2 = nullptr, ButtonEnd = nullptr;
+    HWND Panel4 = nullptr, ButtonSet = nullptr, ButtonCa1 = nullptr, SpeedButton2 = nullptr,
+         ButtonEnd = nullptr;
     HWND PageControl1 = nullptr, PanelTmp = nullptr, m_pageNote = nullptr;
     std::vector<HWND> m_pageWindows;
     std::vector<HWND> m_moreUnits; // a note per page, or null

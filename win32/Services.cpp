@@ -89,15 +89,17 @@ rules::CalculatorOutcome LaunchCalculator(HWND from) {
     for (HWND window = GetWindow(from, GW_HWNDFIRST); window; window = GetWindow(window, GW_HWNDNEXT)) {
         wchar_t title[256] = {};
         const int length = GetWindowTextW(window, title, 255);
-        windows.push_back({reinterpret_cast<std::uintptr_t>(window), length > 0 ? Utf8({title, static_cast<std::size_t>(length)}) : std::string(),
+        windows.push_back({reinterpret_cast<std::uintptr_t>(window),
+                           length > 0 ? Utf8({title, static_cast<std::size_t>(length)}) : std::string(),
                            IsIconic(window) != FALSE});
     }
     const std::string calc = "\\Calc.exe";
     const std::vector<std::string> programs{Utf8(Directory(WindowsDirectory)) + calc,
                                             Utf8(Directory(SystemDirectory)) + calc};
     const rules::CalculatorPlan plan =
-        rules::PlanCalculator(windows, {Utf8(kCalculatorTitle)}, programs,
-                              [](const std::string& program) { return IsFile(Wide(program)) ? program : std::string(); });
+        rules::PlanCalculator(windows, {Utf8(kCalculatorTitle)}, programs, [](const std::string& program) {
+            return IsFile(Wide(program)) ? program : std::string();
+        });
     const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(plan.window));
     switch (plan.step) {
     case rules::CalculatorPlan::Step::Restore:

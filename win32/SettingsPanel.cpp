@@ -71,17 +71,18 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
     // The tab stops first, in their order: the list, the grid, the calculator button.
     LabelQt = CreateLabel(Panel1, L"", {colour::kBlue, false, colour::kWhite, DT_CENTER});
     layout.Add(LabelQt, {2, 88, 142, 29}, {Family::Kai, 27, true});
-    ListBox1 = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                               0, 0, 0, 0, Panel1, reinterpret_cast<HMENU>(kListBox1), GetModuleHandleW(nullptr),
-                               nullptr);
+    ListBox1 = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 0, 0,
+        Panel1, reinterpret_cast<HMENU>(kListBox1), GetModuleHandleW(nullptr), nullptr);
     layout.Add(ListBox1, {0, 120, 145, 313}, {Family::Kai, 17});
     StringGrid1 = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
                                       LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                                   0, 0, 0, 0, Panel1, reinterpret_cast<HMENU>(kStringGrid1),
                                   GetModuleHandleW(nullptr), nullptr);
-    ListView_SetExtendedListViewStyle(StringGrid1, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    ListView_SetExtendedListViewStyle(StringGrid1,
+                                      LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
     layout.Add(StringGrid1, {152, 85, 504, 348}, {Family::Times, 17});
     const auto& titles = GridTitles();
     for (int column = 0; column < 5; ++column) {
@@ -155,8 +156,8 @@ void SettingsPanel::FitColumns(UINT dpi) {
     GetClientRect(StringGrid1, &client);
     int scroll = GetSystemMetrics(SM_CXVSCROLL);
     using MetricsForDpi = int(WINAPI*)(int, UINT);
-    if (const auto forDpi = reinterpret_cast<MetricsForDpi>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi"))))
+    if (const auto forDpi = reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi"))))
         scroll = forDpi(SM_CXVSCROLL, dpi);
     const int name = Px(130, dpi);
     const int maximum = Px(100, dpi);
@@ -257,7 +258,8 @@ bool SettingsPanel::OnNotify(const NMHDR& header, LRESULT& result) {
             const int count = ListView_GetItemCount(StringGrid1);
             if (count > 0 && ListView_GetNextItem(StringGrid1, -1, LVNI_SELECTED) < 0) {
                 const int focused = ListView_GetNextItem(StringGrid1, -1, LVNI_FOCUSED);
-                PostMessageW(m_window.Handle(), kReselectRow, static_cast<WPARAM>(focused >= 0 ? focused : change.iItem), 0);
+                PostMessageW(m_window.Handle(), kReselectRow,
+                             static_cast<WPARAM>(focused >= 0 ? focused : change.iItem), 0);
             }
         }
         return true;

@@ -41,7 +41,8 @@ std::wstring Wide(std::string_view utf8) {
 std::string Utf8(std::wstring_view wide) {
     if (wide.empty())
         return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), Length(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), Length(wide.size()), nullptr, 0, nullptr, nullptr);
     if (n <= 0)
         return {};
     std::string utf8(static_cast<std::size_t>(n), '\0');
@@ -83,13 +84,13 @@ std::optional<std::string> Codec950::ToBig5(std::string_view utf8) const {
         return std::string();
     BOOL usedDefault = FALSE;
     // No best fit: a character Big5 cannot hold is refused, never stored as a look-alike or "?".
-    const int n = WideCharToMultiByte(kBig5, WC_NO_BEST_FIT_CHARS, wide.data(), Length(wide.size()), nullptr, 0,
-                                      nullptr, &usedDefault);
+    const int n = WideCharToMultiByte(kBig5, WC_NO_BEST_FIT_CHARS, wide.data(), Length(wide.size()), nullptr,
+                                      0, nullptr, &usedDefault);
     if (n <= 0 || usedDefault)
         return std::nullopt;
     std::string big5(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(kBig5, WC_NO_BEST_FIT_CHARS, wide.data(), Length(wide.size()), big5.data(), n, nullptr,
-                        &usedDefault);
+    WideCharToMultiByte(kBig5, WC_NO_BEST_FIT_CHARS, wide.data(), Length(wide.size()), big5.data(), n,
+                        nullptr, &usedDefault);
     // Round trip: code page tables may map a character to bytes that read back as another one.
     if (usedDefault || WideFromBig5(big5) != wide)
         return std::nullopt;

@@ -23,15 +23,16 @@ void TopWindow::Create(const Frame& frame) {
         type.lpfnWndProc = Proc;
         type.hInstance = instance;
         type.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TAVRIN));
-        type.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_TAVRIN), IMAGE_ICON,
-                                                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        type.hIconSm =
+            static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_TAVRIN), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
         type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         type.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(frame.background + 1));
         type.lpszClassName = frame.className;
         RegisterClassExW(&type);
     }
-    m_window = CreateWindowExW(frame.exStyle, frame.className, frame.title.c_str(), frame.style, CW_USEDEFAULT,
-                               CW_USEDEFAULT, 100, 100, frame.owner, nullptr, instance, this);
+    m_window = CreateWindowExW(frame.exStyle, frame.className, frame.title.c_str(), frame.style,
+                               CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, frame.owner, nullptr, instance, this);
     m_dpi = frame.scaled ? WindowDpi(m_window) : kDesignDpi;
     SizeClientArea();
 }
@@ -49,8 +50,9 @@ LRESULT TopWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_frame.scaled) {
             m_dpi = HIWORD(wParam);
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(m_window, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
             SizeClientArea();
             m_layout.Apply(m_dpi);
             OnDpiChanged();

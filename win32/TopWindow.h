@@ -26,7 +26,7 @@ protected:
         std::wstring title;
         DWORD style;
         DWORD exStyle;
-        int width;  // client area at 120 dpi
+        int width; // client area at 120 dpi
         int height;
         bool scaled = true; // the splash keeps screen pixels
         HWND owner = nullptr;

@@ -44,7 +44,8 @@ std::wstring FirstInstalled(std::initializer_list<const wchar_t*> candidates) {
     ReleaseDC(nullptr, screen);
     for (const wchar_t* candidate : candidates) {
         for (const std::wstring& face : faces) {
-            if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, face.c_str(), -1, candidate, -1) == CSTR_EQUAL)
+            if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, face.c_str(), -1, candidate, -1) ==
+                CSTR_EQUAL)
                 return face;
         }
     }
@@ -239,9 +240,9 @@ HWND ToolTipOf(HWND root) {
     auto found = tips.find(root);
     if (found != tips.end() && IsWindow(found->second))
         return found->second;
-    const HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, root, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
+    const HWND tip = CreateWindowExW(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, root, nullptr, GetModuleHandleW(nullptr), nullptr);
     // A width makes the tip break its lines at CR LF.
     SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 600);
     tips[root] = tip;
@@ -265,7 +266,8 @@ std::vector<std::wstring> WrapLines(HDC dc, const std::wstring& text, int width)
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(L'\n', start);
-        std::wstring paragraph = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        std::wstring paragraph =
+            text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
         if (!paragraph.empty() && paragraph.back() == L'\r')
             paragraph.pop_back();
         std::size_t at = 0;
@@ -273,8 +275,8 @@ std::vector<std::wstring> WrapLines(HDC dc, const std::wstring& text, int width)
             int fit = 0;
             SIZE size{};
             const std::wstring rest = paragraph.substr(at);
-            GetTextExtentExPointW(dc, rest.c_str(), static_cast<int>(rest.size()), std::max(width, 1), &fit, nullptr,
-                                  &size);
+            GetTextExtentExPointW(dc, rest.c_str(), static_cast<int>(rest.size()), std::max(width, 1), &fit,
+                                  nullptr, &size);
             std::size_t take = std::max<std::size_t>(1, static_cast<std::size_t>(fit));
             if (take < rest.size()) {
                 const std::size_t blank = rest.rfind(L' ', take);
@@ -332,8 +334,8 @@ void CentreOnScreen(HWND window) {
     const int height = frame.bottom - frame.top;
     const int left = area.left + (area.right - area.left - width) / 2;
     const int top = area.top + (area.bottom - area.top - height) / 2;
-    SetWindowPos(window, nullptr, std::max(left, static_cast<int>(area.left)), std::max(top, static_cast<int>(area.top)),
-                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, std::max(left, static_cast<int>(area.left)),
+                 std::max(top, static_cast<int>(area.top)), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- Fonts ---------------------------------------------------------------------------------------
@@ -342,7 +344,8 @@ const std::wstring& FaceName(Family family) {
     // 標楷體 is a Kai (regular script) face: another Kai face takes its place where it is missing
     // (AR PL UKai through fontconfig under Wine).
     static const std::array<std::wstring, 3> faces{
-        FirstInstalled({L"標楷體", L"DFKai-SB", L"AR PL UKai TW", L"AR PL UKai HK", L"AR PL UKai CN", L"KaiTi", L"楷体"}),
+        FirstInstalled({L"標楷體", L"DFKai-SB", L"AR PL UKai TW", L"AR PL UKai HK", L"AR PL UKai CN",
+                        L"KaiTi", L"楷体"}),
         FirstInstalled({L"Times New Roman", L"Liberation Serif", L"Tinos"}),
         FirstInstalled({L"MS Sans Serif", L"Microsoft Sans Serif", L"Liberation Sans", L"Arial"}),
     };
@@ -394,8 +397,8 @@ HBITMAP LoadPicture(int id, int width, int height) {
         return nullptr;
 
     IWICImagingFactory* factory = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&factory))))
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))))
         return nullptr;
     std::vector<BYTE> source;
     UINT sourceWidth = 0, sourceHeight = 0;
@@ -404,13 +407,15 @@ HBITMAP LoadPicture(int id, int width, int height) {
     IWICBitmapFrameDecode* frame = nullptr;
     IWICFormatConverter* converter = nullptr;
     if (SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromMemory(bytes, size)) &&
-        SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        SUCCEEDED(
+            factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
         SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                        WICBitmapPaletteTypeCustom)) &&
+        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                        nullptr, 0.0, WICBitmapPaletteTypeCustom)) &&
         SUCCEEDED(converter->GetSize(&sourceWidth, &sourceHeight))) {
         source.resize(std::size_t{sourceWidth} * sourceHeight * 4);
-        if (FAILED(converter->CopyPixels(nullptr, sourceWidth * 4, static_cast<UINT>(source.size()), source.data())))
+        if (FAILED(converter->CopyPixels(nullptr, sourceWidth * 4, static_cast<UINT>(source.size()),
+                                         source.data())))
             source.clear();
     }
     for (IUnknown* object : std::initializer_list<IUnknown*>{converter, frame, decoder, stream, factory}) {
@@ -438,20 +443,25 @@ HBITMAP LoadPicture(int id, int width, int height) {
     const double sy = static_cast<double>(sourceHeight) / height;
     for (int y = 0; y < height; ++y) {
         const int y0 = static_cast<int>(y * sy);
-        const int y1 = std::max(y0 + 1, std::min(static_cast<int>((y + 1) * sy), static_cast<int>(sourceHeight)));
+        const int y1 =
+            std::max(y0 + 1, std::min(static_cast<int>((y + 1) * sy), static_cast<int>(sourceHeight)));
         for (int x = 0; x < width; ++x) {
             const int x0 = static_cast<int>(x * sx);
-            const int x1 = std::max(x0 + 1, std::min(static_cast<int>((x + 1) * sx), static_cast<int>(sourceWidth)));
+            const int x1 =
+                std::max(x0 + 1, std::min(static_cast<int>((x + 1) * sx), static_cast<int>(sourceWidth)));
             std::array<unsigned, 4> sum{};
             for (int v = y0; v < y1; ++v) {
-                const BYTE* row = &source[(static_cast<std::size_t>(v) * sourceWidth + static_cast<std::size_t>(x0)) * 4];
+                const BYTE* row =
+                    &source[(static_cast<std::size_t>(v) * sourceWidth + static_cast<std::size_t>(x0)) * 4];
                 for (int u = x0; u < x1; ++u, row += 4) {
                     for (std::size_t c = 0; c < 4; ++c)
                         sum[c] += row[c];
                 }
             }
             const auto count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
-            BYTE* out = &target[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+            BYTE* out = &target[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)) *
+                                4];
             for (std::size_t c = 0; c < 4; ++c)
                 out[c] = static_cast<BYTE>((sum[c] + count / 2) / count);
         }
@@ -507,8 +517,8 @@ void Layout::Apply(UINT dpi) const {
                 height = metrics.tmHeight;
             }
         }
-        SetWindowPos(item.control, nullptr, Px(item.design.left, dpi), Px(item.design.top, dpi), width, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(item.control, nullptr, Px(item.design.left, dpi), Px(item.design.top, dpi), width,
+                     height, SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(item.control, nullptr, TRUE);
     }
 }
@@ -517,9 +527,10 @@ void Layout::Apply(UINT dpi) const {
 
 HWND CreatePanel(HWND parent, const PanelStyle& style, bool visible) {
     RegisterPanelClass();
-    const HWND panel = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"",
-                                       WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), 0,
-                                       0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND panel =
+        CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"",
+                        WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), 0, 0, 0, 0,
+                        parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new PanelData{style, nullptr, {}}));
     return panel;
 }
@@ -564,24 +575,29 @@ void PaintPanelGround(HWND panel, HDC dc, const RECT& area) {
 
 // ---- Labels --------------------------------------------------------------------------------------
 
-void DrawTextLines(HDC dc, const std::wstring& text, RECT area, UINT align, bool wrap) {
-    if (!wrap) {
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, align | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+void DrawTextLines(HDC dc, const std::wstring& text, RECT area, UINT align, bool wrap, int lineStep) {
+    if (!wrap && text.find(L'\n') == std::wstring::npos) {
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+                  align | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
         return;
     }
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
+    const int step = lineStep > 0 ? lineStep : metrics.tmHeight;
+    // Kept whole: a line too long for the width runs on rather than wrap, unless wrapping is asked.
+    const int width = wrap ? area.right - area.left : 1 << 20;
     int top = area.top;
-    for (const std::wstring& line : WrapLines(dc, text, area.right - area.left)) {
+    for (const std::wstring& line : WrapLines(dc, text, width)) {
         RECT row{area.left, top, area.right, top + metrics.tmHeight};
-        DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &row, align | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-        top += metrics.tmHeight;
+        DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &row,
+                  align | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        top += step;
     }
 }
 
 HWND CreateLabel(HWND parent, const std::wstring& text, const LabelStyle& style) {
-    const HWND label = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 0, 0,
-                                       parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND label = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0,
+                                       0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetPropW(label, kLabelProp, new LabelStyle(style));
     SetWindowSubclass(
         label,
@@ -633,7 +649,8 @@ void DrawLabel(const DRAWITEMSTRUCT& item) {
     const HGDIOBJ old = SelectObject(item.hDC, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, contrast ? GetSysColor(COLOR_WINDOWTEXT) : style->text);
-    DrawTextLines(item.hDC, text, area, style->align, style->wrap);
+    DrawTextLines(item.hDC, text, area, style->align, style->wrap,
+                  style->lineHeight ? Px(style->lineHeight, WindowDpi(item.hwndItem)) : 0);
     SelectObject(item.hDC, old);
 }
 
@@ -641,9 +658,9 @@ void DrawLabel(const DRAWITEMSTRUCT& item) {
 
 HWND CreateButton(HWND parent, int id, const std::wstring& text, ButtonKind kind, int picture) {
     const DWORD tab = kind == ButtonKind::Push ? WS_TABSTOP : 0;
-    const HWND button =
-        CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | tab, 0, 0, 0, 0, parent,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    const HWND button = CreateWindowExW(
+        0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | tab, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SetPropW(button, kButtonProp, new ButtonData{kind, picture, nullptr, 0, false, false});
     SetWindowSubclass(button, ButtonProc, 0, 0);
     return button;
@@ -711,7 +728,8 @@ void DrawButton(const DRAWITEMSTRUCT& item) {
             data->pictureSide = side;
         }
         const int top = content.top + (content.bottom - content.top - side) / 2;
-        const int left = text.empty() ? content.left + (content.right - content.left - side) / 2 : content.left;
+        const int left =
+            text.empty() ? content.left + (content.right - content.left - side) / 2 : content.left;
         DrawPicture(dc, data->picture, {left, top});
         if (!text.empty())
             content.left += side + Px(2, dpi);

@@ -85,6 +85,7 @@ struct LabelStyle {
     COLORREF ground = colour::kWhite;
     UINT align = DT_LEFT; // DT_LEFT, DT_CENTER or DT_RIGHT
     bool wrap = false;
+    int lineHeight = 0; // pixels at 120 dpi from one line to the next; 0: the font's own
 };
 
 // A container: toolbar, settings panel, page, the hidden holder of the pairs. Its ground is a
@@ -93,15 +94,16 @@ struct LabelStyle {
 struct PanelStyle {
     int sysColour = COLOR_BTNFACE; // -1: `ground`
     COLORREF ground = colour::kWhite;
-    int picture = 0;               // a resource stretched inside the bevel
+    int picture = 0; // a resource stretched inside the bevel
     bool raisedBevel = false;
 };
 HWND CreatePanel(HWND parent, const PanelStyle& style, bool visible);
 // The panel's ground at `point` of its client area, for labels that stand on it.
 void PaintPanelGround(HWND panel, HDC dc, const RECT& area);
 
-// Text in `area`, one line or wrapped to its width (between any two characters where no blank is near).
-void DrawTextLines(HDC dc, const std::wstring& text, RECT area, UINT align, bool wrap);
+// Text in `area`, one line or wrapped to its width (between any two characters where no blank is near),
+// `lineStep` pixels from one line to the next (0: the font's line height).
+void DrawTextLines(HDC dc, const std::wstring& text, RECT area, UINT align, bool wrap, int lineStep = 0);
 
 HWND CreateLabel(HWND parent, const std::wstring& text, const LabelStyle& style);
 void SetLabelColour(HWND label, COLORREF text);

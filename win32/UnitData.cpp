@@ -116,8 +116,9 @@ void UnitData::ShowEscHint(bool visible) {
 void UnitData::ShowNameProblem(const std::string& text) {
     HideNameProblem();
     // A balloon at the name field: a modal box in the middle of typing would take the key's release.
-    m_balloon = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_NOPREFIX,
-                                0, 0, 0, 0, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    m_balloon =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_NOPREFIX, 0, 0,
+                        0, 0, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(m_balloon, TTM_SETMAXTIPWIDTH, 0, Px(360));
     std::wstring tip = Wide(text);
     TTTOOLINFOW tool{};
@@ -164,7 +165,7 @@ void UnitData::FieldKeyDown(int n, WPARAM key) {
 }
 
 void UnitData::FieldKeyUp(int n, WPARAM key) {
-    const rules::EditorKey kind = key == VK_ESCAPE  ? rules::EditorKey::Escape
+    const rules::EditorKey kind = key == VK_ESCAPE   ? rules::EditorKey::Escape
                                   : key == VK_RETURN ? rules::EditorKey::Enter
                                                      : rules::EditorKey::Other;
     m_editor.EditKeyUp(n, kind, static_cast<int>(key));

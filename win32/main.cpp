@@ -104,7 +104,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace tavrin::win32;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
-                                                                           ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+                                                                          ICC_LISTVIEW_CLASSES |
+                                                                          ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     auto program = std::make_unique<Program>();
     g_program = program.get();

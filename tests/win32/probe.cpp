@@ -19,15 +19,18 @@ namespace {
 std::string Utf8(const std::wstring& wide) {
     if (wide.empty())
         return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
     return out;
 }
 
 void Write(const std::string& text) {
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+              nullptr);
 }
 
 // Tabs and line ends inside a text would break the line format.
@@ -62,8 +65,8 @@ std::wstring TextOf(HWND window) {
         return {};
     std::wstring text(length + 1, L'\0');
     DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             2000, &got))
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 2000, &got))
         return {};
     text.resize(std::min<std::size_t>(got, length));
     return text;
@@ -83,12 +86,14 @@ void Describe(HWND window, HWND focus) {
     RECT client{};
     GetClientRect(window, &client);
     char head[256];
-    std::snprintf(head, sizeof head, "%llu\t%llu\t", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
+    std::snprintf(head, sizeof head, "%llu\t%llu\t",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
                   static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetParent(window))));
     char tail[200];
-    std::snprintf(tail, sizeof tail, "\t%d\t%d\t%d\t%d\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t", IsWindowVisible(window) ? 1 : 0,
-                  IsWindowEnabled(window) ? 1 : 0, window == focus ? 1 : 0, IsIconic(window) ? 1 : 0, box.left,
-                  box.top, box.right - box.left, box.bottom - box.top, client.right, client.bottom);
+    std::snprintf(tail, sizeof tail, "\t%d\t%d\t%d\t%d\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t",
+                  IsWindowVisible(window) ? 1 : 0, IsWindowEnabled(window) ? 1 : 0, window == focus ? 1 : 0,
+                  IsIconic(window) ? 1 : 0, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                  client.right, client.bottom);
     Write(head + Escaped(ClassOf(window)) + tail + Escaped(TextOf(window)) + "\n");
 }
 
@@ -117,8 +122,8 @@ int ShowCalculator(bool minimised) {
     type.lpszClassName = L"ProbeCalculator";
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     RegisterClassW(&type);
-    const HWND window = CreateWindowExW(0, L"ProbeCalculator", L"小算盤", WS_OVERLAPPEDWINDOW, 40, 40, 240, 160,
-                                        nullptr, nullptr, type.hInstance, nullptr);
+    const HWND window = CreateWindowExW(0, L"ProbeCalculator", L"小算盤", WS_OVERLAPPEDWINDOW, 40, 40, 240,
+                                        160, nullptr, nullptr, type.hInstance, nullptr);
     ShowWindow(window, minimised ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
     Write("ready\n");
     MSG message;

@@ -12,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from harness import ARTIFACTS, TempDir, XSession, read_bytes, wait_for  # noqa: E402
+from PIL import Image  # noqa: E402
 
 EXE = os.environ.get("TAVRIN_EXE", "")
 PROBE = os.environ.get("TAVRIN_PROBE", "")
@@ -129,6 +130,12 @@ def start_program(wine, folder):
     return program
 
 
+def screen_pixel(session, name, x, y):
+    """Takes a screenshot and gives the colour at (x, y)."""
+    with Image.open(session.screenshot(name)) as shot:
+        return shot.convert("RGB").getpixel((x, y))
+
+
 def finished(process, timeout):
     try:
         return process.wait(timeout=timeout)
@@ -227,11 +234,13 @@ class WineEndToEnd(unittest.TestCase):
             for dpi in (96, 120):
                 with self.subTest(dpi=dpi), Wine(x, dpi) as wine:
                     program = wine.start([EXE], cwd=folder)
-                    splash = wait_for(lambda: next((w for w in wine.windows() if w.cls == "TForm2" and w.visible),
-                                                   None), timeout=60, what="the splash")
-                    # The splash is never scaled.
-                    self.assertEqual((splash.client_width, splash.client_height), (592, 401))
-                    x.screenshot(f"wine-splash-{dpi}")
+                    # The splash, never scaled: watched on the X server, which answers at once. It is
+                    # painted before the slow work: its red title shape shows while it waits.
+                    splash = wait_for(lambda: next((w for w in x.windows() if x.geometry(w)[2:] == (592, 401)),
+                                                   None), timeout=60, interval=0.02, what="the splash")
+                    left, top, _, _ = x.geometry(splash)
+                    wait_for(lambda: screen_pixel(x, f"wine-splash-{dpi}", left + 110, top + 85) == (255, 0, 0),
+                             interval=0.02, what="the painted splash")
                     main = wait_for(lambda: next((c for c in wine.controls(*MAIN)[:1] if c.visible), None),
                                     timeout=60, what="the main window")
                     self.assertEqual((main.client_width, main.client_height),
