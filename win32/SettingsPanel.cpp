@@ -316,10 +316,10 @@ void SettingsPanel::ShowUnits(std::size_t current) {
     SendMessageW(StringGrid1, WM_SETREDRAW, FALSE, 0);
     m_reselecting = true;
     ListView_DeleteAllItems(StringGrid1);
-    const std::vector<UnitRow>& rows = m_settings.Rows();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t r = 0; r < m_settings.RowCount(); ++r) {
+        const UnitRow& row = m_settings.Row(r);
         for (int column = 0; column < 5; ++column) {
-            std::wstring cell = WideFromBig5(rows[r][static_cast<std::size_t>(column)]);
+            std::wstring cell = WideFromBig5(row[static_cast<std::size_t>(column)]);
             if (column == 0) {
                 LVITEMW item{};
                 item.mask = LVIF_TEXT;
