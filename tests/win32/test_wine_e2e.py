@@ -154,6 +154,14 @@ class WineEndToEnd(unittest.TestCase):
             wine.wait_fields(LENGTH_START, "the first page at start-up")
             self.assertEqual(wine.focused_field(), 1)
 
+            # Screen readers name a field by the label just before it, and a button by its text
+            # (the picture-only About button by its hint).
+            controls = [c for c in wine.controls(*MAIN)[1:] if c.visible]
+            named = [controls[i - 1] for i, c in enumerate(controls) if c.cls == "Edit"]
+            self.assertEqual([c.cls for c in named], ["Static"] * 10)
+            self.assertEqual([c.text for c in named[:3]], ["公尺(m)", "公釐(毫米mm)", "公分(厘米cm)"])
+            self.assertEqual([c.text for c in controls if c.cls == "Button"], ["設定", "小算盤", "關於...", "離開"])
+
             # Typed over the selected 1; a letter is refused and the caret stays at the end.
             x.type_text("5")
             wine.wait_fields(["5", "5000", "500"], "after 5")
