@@ -125,17 +125,7 @@ bool Boxes::Confirm(const std::string& text) {
 
 std::optional<std::string> Boxes::AskText(const std::string& title, const std::string& prompt,
                                           const std::string& initial) {
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        type.lpfnWndProc = QueryProc;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        type.lpszClassName = kQueryClass;
-        return RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
+    RegisterWindowClass(kQueryClass, QueryProc, COLOR_BTNFACE);
 
     const HWND owner = BoxOwner();
     const UINT dpi = WindowDpi(owner);

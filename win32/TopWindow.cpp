@@ -1,7 +1,5 @@
 #include "TopWindow.h"
 
-#include "Resources.h"
-
 namespace tavrin::win32 {
 
 TopWindow::~TopWindow() {
@@ -13,26 +11,10 @@ TopWindow::~TopWindow() {
 
 void TopWindow::Create(const Frame& frame) {
     m_frame = frame;
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    if (!GetClassInfoExW(instance, frame.className, &type)) {
-        type = {};
-        type.cbSize = sizeof type;
-        type.style = CS_DBLCLKS;
-        type.lpfnWndProc = Proc;
-        type.hInstance = instance;
-        type.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TAVRIN));
-        type.hIconSm =
-            static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_TAVRIN), IMAGE_ICON,
-                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(frame.background + 1));
-        type.lpszClassName = frame.className;
-        RegisterClassExW(&type);
-    }
-    m_window = CreateWindowExW(frame.exStyle, frame.className, frame.title.c_str(), frame.style,
-                               CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, frame.owner, nullptr, instance, this);
+    RegisterWindowClass(frame.className, Proc, frame.background, true);
+    m_window =
+        CreateWindowExW(frame.exStyle, frame.className, frame.title.c_str(), frame.style, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 100, 100, frame.owner, nullptr, GetModuleHandleW(nullptr), this);
     m_dpi = frame.scaled ? WindowDpi(m_window) : kDesignDpi;
     SizeClientArea();
 }

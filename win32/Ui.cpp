@@ -1,5 +1,7 @@
 #include "Ui.h"
 
+#include "Resources.h"
+
 #include <commctrl.h>
 #include <uxtheme.h>
 #include <vsstyle.h>
@@ -118,19 +120,6 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void RegisterPanelClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        type.lpfnWndProc = PanelProc;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        type.lpszClassName = kPanelClass;
-        return RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
 }
 
 bool IsPanel(HWND window) {
@@ -526,7 +515,7 @@ void Layout::Apply(UINT dpi) const {
 // ---- Panels --------------------------------------------------------------------------------------
 
 HWND CreatePanel(HWND parent, const PanelStyle& style, bool visible) {
-    RegisterPanelClass();
+    RegisterWindowClass(kPanelClass, PanelProc);
     const HWND panel =
         CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"",
                         WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), 0, 0, 0, 0,
@@ -748,6 +737,28 @@ void DrawButton(const DRAWITEMSTRUCT& item) {
         InflateRect(&focus, -Px(3, dpi), -Px(3, dpi));
         DrawFocusRect(dc, &focus);
     }
+}
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background, bool icon) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    if (GetClassInfoExW(instance, name, &type))
+        return;
+    type.style = CS_DBLCLKS;
+    type.lpfnWndProc = procedure;
+    type.hInstance = instance;
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    if (background >= 0)
+        type.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1));
+    if (icon) {
+        type.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TAVRIN));
+        type.hIconSm =
+            static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_TAVRIN), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    }
+    type.lpszClassName = name;
+    RegisterClassExW(&type);
 }
 
 std::wstring WindowText(HWND window) {

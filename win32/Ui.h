@@ -121,6 +121,10 @@ void DrawLabel(const DRAWITEMSTRUCT& item);
 
 std::wstring WindowText(HWND window);
 
+// Registers a window class of the program once; `background` is a system colour index or -1 for none,
+// and `icon` gives it the program's icon.
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int background = -1, bool icon = false);
+
 // Shows `window` modally, with the focus on `focus`: the program's other windows take no input
 // until `done` turns true.
 void RunModal(HWND window, const bool& done, HWND focus = nullptr);
