@@ -130,6 +130,14 @@ def start_program(wine, folder):
     return program
 
 
+def active(session, title, other_than=None):
+    """Waits until the window manager gives the keyboard to a window of that title; its X id."""
+    def found():
+        window = session.active_window()
+        return window if window and window != other_than and window in session.windows(title) else None
+    return wait_for(found, what=f"the window {title!r} active")
+
+
 def screen_pixel(session, name, x, y):
     """Takes a screenshot and gives the colour at (x, y)."""
     with Image.open(session.screenshot(name)) as shot:
@@ -152,6 +160,7 @@ class WineEndToEnd(unittest.TestCase):
             first = start_program(wine, folder)
             self.assertEqual(read_bytes(os.path.join(folder, "Unit.Txt")), defaults)
             wine.wait_fields(LENGTH_START, "the first page at start-up")
+            main_window = active(x, "Tavrin")
             self.assertEqual(wine.focused_field(), 1)
 
             # Screen readers name a field by the label just before it, and a button by its text
@@ -177,7 +186,7 @@ class WineEndToEnd(unittest.TestCase):
 
             # A second copy hands over to the minimised first one and ends with 0.
             main = wine.controls(*MAIN)[0]
-            x.xdotool("windowminimize", x.wait_window("Tavrin"))
+            x.xdotool("windowminimize", main_window)
             wait_for(lambda: wine.controls(*MAIN)[0].minimised, what="the main window minimised")
             second = wine.start([EXE], cwd=folder)
             self.assertEqual(finished(second, 60), 0)
@@ -194,6 +203,7 @@ class WineEndToEnd(unittest.TestCase):
             defaults = wine.probe("defaults")
             start_program(wine, folder)
             wine.wait_fields(LENGTH_START, "the first page at start-up")
+            main_window = active(x, "Tavrin")
             wine.click(wine.control(*MAIN, "設定"))
             grid = wait_for(lambda: next((c for c in wine.controls(*MAIN) if c.cls == "SysListView32"
                                           and c.visible and c.focused), None), what="the focused unit grid")
@@ -203,6 +213,7 @@ class WineEndToEnd(unittest.TestCase):
             x.key("Insert")
             title = "<<長度>> 插入一單位"
             wait_for(lambda: any(c.visible for c in wine.controls("TForm3", title)[:1]), what="the unit editor")
+            active(x, title)
             x.type_text("test")
             x.key("Tab")
             x.type_text("2")
@@ -211,9 +222,11 @@ class WineEndToEnd(unittest.TestCase):
                      what="the unit editor closed")
 
             # Remove 公尺(m), now the second row, after the confirmation box (Yes is its default).
+            active(x, "Tavrin")
             x.key("Down", "Delete")
             wait_for(lambda: any(w.visible and w.cls == "#32770" and w.text == "Tavrin" for w in wine.windows()),
                      what="the confirmation box")
+            active(x, "Tavrin", other_than=main_window)
             x.key("Return")
             wait_for(lambda: not any(w.visible and w.cls == "#32770" for w in wine.windows()),
                      what="the confirmation box closed")
@@ -270,11 +283,13 @@ class WineEndToEnd(unittest.TestCase):
                     x.key("Return")
                     wait_for(lambda: any(c.visible for c in wine.controls("TForm3", "<<長度：公尺(m)>> 設定修正")[:1]),
                              what="the unit editor")
+                    active(x, "<<長度：公尺(m)>> 設定修正")
                     x.screenshot(f"wine-settings-editor-{dpi}")
                     x.key("Escape")
                     wine.click(wine.control(*MAIN, "設定說明"))
                     wait_for(lambda: any(c.visible for c in wine.controls("TForm4", "設定說明")[:1]),
                              what="the help window")
+                    active(x, "設定說明")
                     x.screenshot(f"wine-help-{dpi}")
                     x.key("Return")
                     wait_for(lambda: not any(c.visible for c in wine.controls("TForm4", "設定說明")[:1]),
