@@ -8,7 +8,8 @@ namespace tavrin::win32 {
 
 namespace {
 
-constexpr int kButton1 = 1;
+// Not IDOK: Enter reaches the window as IDOK whatever has the focus.
+constexpr int kButton1 = 10;
 
 std::wstring HelpText() {
     std::wstring text;

@@ -177,6 +177,7 @@ void SettingsPanel::ButtonSetClick() {
         return;
     }
     ShowWindow(Panel1, SW_SHOW);
+    ShowWindow(Panel2, SW_HIDE);
     ShowWindow(Panel3, SW_SHOW);
     SetFocus(StringGrid1);
     m_window.ShowConversion(false);

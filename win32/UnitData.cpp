@@ -8,8 +8,9 @@ namespace tavrin::win32 {
 
 namespace {
 
-constexpr int kButton1 = 1;
-constexpr int kButton2 = 2;
+// Not IDOK and IDCANCEL: Enter and Esc reach the window as those whatever has the focus.
+constexpr int kButton1 = 10;
+constexpr int kButton2 = 11;
 constexpr UINT_PTR kBalloonTimer = 1;
 
 } // namespace
