@@ -38,6 +38,10 @@ void Welcome::Show(const std::wstring& credit) {
     ShowWindow(Handle(), SW_SHOWNORMAL);
     UpdateWindow(Handle());
     GdiFlush();
+    // Asks for no message and runs none: Wine puts a painted window on the screen only when its
+    // program next looks at its queue, and no loop runs until the main window is shown.
+    MSG none;
+    PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
 void Welcome::Destroy() {
