@@ -5,6 +5,7 @@
 //   probe fonts                    the font families the system offers
 //   probe calculator [minimised]   shows a window titled as the system calculator until it is closed
 //   probe defaults                 the built-in unit table's bytes, as the program writes them
+// Copied under the name Calc.exe it stands for the system calculator when started without arguments.
 #include "core/DefaultTable.h"
 
 #include <windows.h>
@@ -142,7 +143,10 @@ int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const std::wstring command = argc > 1 ? argv[1] : L"";
+    const std::wstring self = argc > 0 ? argv[0] : L"";
+    const bool calc = self.size() >= 8 && CompareStringOrdinal(self.c_str() + self.size() - 8, 8, L"Calc.exe", 8,
+                                                               TRUE) == CSTR_EQUAL;
+    const std::wstring command = argc > 1 ? argv[1] : calc ? L"calculator" : L"";
     if (command == L"windows") {
         EnumWindows(DescribeTop, 0);
         return 0;

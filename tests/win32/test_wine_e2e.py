@@ -5,6 +5,7 @@ The Wine prefix is the tests' own (TAVRIN_GUI_PREFIX): made once, then started w
 display, and its server ended after each test. Only processes started here are ever ended.
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -138,9 +139,15 @@ def active(session, title, other_than=None):
     return wait_for(found, what=f"the window {title!r} active")
 
 
-def screen_pixel(session, name, x, y):
-    """Takes a screenshot and gives the colour at (x, y)."""
-    with Image.open(session.screenshot(name)) as shot:
+def window_pixel(session, window, name, x, y):
+    """Takes a picture of one window and gives the colour at (x, y) in it; None once it is gone."""
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    path = os.path.join(ARTIFACTS, name + ".png")
+    taken = subprocess.run(["import", "-window", str(window), path], env=session.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if taken.returncode != 0:
+        return None
+    with Image.open(path) as shot:
         return shot.convert("RGB").getpixel((x, y))
 
 
@@ -237,18 +244,37 @@ class WineEndToEnd(unittest.TestCase):
             # The pages follow the saved table: unit 1 is now "test" (ratio 2).
             wine.wait_fields(["2", "1000", "100", "0.001"], "the rebuilt first page")
 
-    def test_calculator_button_restores_a_running_calculator(self):
+    def test_calculator_button_starts_calc_exe_then_restores_it(self):
         with XSession() as x, TempDir() as folder, Wine(x) as wine:
-            start_program(wine, folder)
-            wine.wait_fields(LENGTH_START, "the first page at start-up")
-            calculator = wine.start([PROBE, "calculator", "minimised"], cwd=folder)
-            found = wait_for(lambda: next((w for w in wine.windows() if w.text == "小算盤" and w.minimised), None),
-                             what="a minimised calculator")
-            wine.click(wine.control(*MAIN, "小算盤"))
-            wait_for(lambda: any(w.hwnd == found.hwnd and not w.minimised for w in wine.windows()),
-                     what="the calculator restored")
-            self.assertEqual(sum(1 for w in wine.windows() if w.text == "小算盤"), 1)
-            calculator.terminate()
+            # A stand-in for the system calculator where current Windows keeps it; the Windows
+            # directory has none.
+            calc = os.path.join(PREFIX, "drive_c", "windows", "system32", "Calc.exe")
+            shutil.copyfile(PROBE, calc)
+            try:
+                start_program(wine, folder)
+                wine.wait_fields(LENGTH_START, "the first page at start-up")
+                main_window = active(x, "Tavrin")
+                wine.click(wine.control(*MAIN, "小算盤"))
+                started = wait_for(lambda: next((w for w in wine.windows() if w.text == "小算盤" and w.visible), None),
+                                   what="the calculator started")
+                x.xdotool("windowminimize", x.wait_window("小算盤"))
+                wait_for(lambda: any(w.hwnd == started.hwnd and w.minimised for w in wine.windows()),
+                         what="the calculator minimised")
+                # Clicked only once the window is active: a click that activates a window may not
+                # reach its button.
+                x.xdotool("windowactivate", main_window)
+                active(x, "Tavrin")
+                wine.click(wine.control(*MAIN, "小算盤"))
+                try:
+                    wait_for(lambda: any(w.hwnd == started.hwnd and not w.minimised for w in wine.windows()),
+                             what="the calculator restored")
+                except AssertionError:
+                    x.screenshot("wine-calculator-not-restored")
+                    print("\n".join(f"{w.cls} {w.text} {w.visible} {w.minimised}" for w in wine.windows()))
+                    raise
+                self.assertEqual(sum(1 for w in wine.windows() if w.text == "小算盤"), 1)
+            finally:
+                os.remove(calc)
 
     def test_windows_at_96_and_120_dpi(self):
         with XSession() as x, TempDir() as folder:
@@ -259,8 +285,7 @@ class WineEndToEnd(unittest.TestCase):
                     # painted before the slow work: its red title shape shows while it waits.
                     splash = wait_for(lambda: next((w for w in x.windows() if x.geometry(w)[2:] == (592, 401)),
                                                    None), timeout=60, interval=0.02, what="the splash")
-                    left, top, _, _ = x.geometry(splash)
-                    wait_for(lambda: screen_pixel(x, f"wine-splash-{dpi}", left + 110, top + 85) == (255, 0, 0),
+                    wait_for(lambda: window_pixel(x, splash, f"wine-splash-{dpi}", 110, 85) == (255, 0, 0),
                              interval=0.02, what="the painted splash")
                     main = wait_for(lambda: next((c for c in wine.controls(*MAIN)[:1] if c.visible), None),
                                     timeout=60, what="the main window")
