@@ -143,8 +143,12 @@ def window_pixel(session, window, name, x, y):
     """Takes a picture of one window and gives the colour at (x, y) in it; None once it is gone."""
     os.makedirs(ARTIFACTS, exist_ok=True)
     path = os.path.join(ARTIFACTS, name + ".png")
-    taken = subprocess.run(["import", "-window", str(window), path], env=session.env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # import can hang on a window unmapped while it reads it; that reading counts as gone.
+    try:
+        taken = subprocess.run(["import", "-silent", "-window", str(window), path], env=session.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5)
+    except subprocess.TimeoutExpired:
+        return None
     if taken.returncode != 0:
         return None
     with Image.open(path) as shot:
