@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace tavrin::win32 {
 
 namespace {
@@ -97,9 +99,14 @@ LRESULT CALLBACK QueryProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 } // namespace
 
+std::wstring BoxText(std::wstring text) {
+    std::replace(text.begin(), text.end(), L'\0', L'\u2400');
+    return text;
+}
+
 int ShowBox(const std::wstring& text, const std::wstring& title, UINT type) {
     g_boxHook = SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
-    const int answer = MessageBoxW(BoxOwner(), text.c_str(), title.c_str(), type);
+    const int answer = MessageBoxW(BoxOwner(), BoxText(text).c_str(), title.c_str(), type);
     if (g_boxHook) {
         UnhookWindowsHookEx(g_boxHook);
         g_boxHook = nullptr;

@@ -22,4 +22,8 @@ public:
 // whatever the system's language, and Esc in a Yes/No box answers No.
 int ShowBox(const std::wstring& text, const std::wstring& title, UINT type);
 
+// `text` as a box shows it whole: a box's text ends at its first NUL, and a table text quoted in a
+// message may hold one, so each shows as the symbol for null.
+std::wstring BoxText(std::wstring text);
+
 } // namespace tavrin::win32

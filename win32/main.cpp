@@ -66,7 +66,7 @@ public:
         m_splash.Destroy();
         m_mutex.Release();
         const std::wstring text = error ? Wide(rules::ErrorText(*error, m_codec)) : L"Unknown error";
-        MessageBoxW(nullptr, (text + L".").c_str(), L"Application Error", MB_OK | MB_ICONSTOP);
+        MessageBoxW(nullptr, BoxText(text + L".").c_str(), L"Application Error", MB_OK | MB_ICONSTOP);
     }
 
     // Keys the windows take before the controls do.

@@ -1,11 +1,15 @@
 // The Windows face's Big5 converter, which goes through the system's code page 950 tables: it must
 // give back the table's bytes exactly and refuse what Big5 cannot hold, whatever the system's own
-// code page.
+// code page; and the boxes that show what it gives.
+#include "Boxes.h"
 #include "Text.h"
 #include "core/DefaultTable.h"
+#include "core/Errors.h"
 #include "core/LineList.h"
 
 #include <gtest/gtest.h>
+
+#include <cwchar>
 
 namespace {
 
@@ -49,6 +53,17 @@ TEST(Codec950, BytesThatAreNotBig5ShowAsReplacementCharactersAndTheRestStillRead
     EXPECT_EQ(codec.FromBig5("a\xA4\x0A"
                              "b"),
               "a\xEF\xBF\xBD\nb");
+}
+
+TEST(Codec950, AnErrorBoxShowsAQuotedTableTextWholeNulIncluded) {
+    static const char quoted[] = "'10\0"
+                                 "00' is not a valid floating point value";
+    const tavrin::NumberTextError error(std::string(quoted, sizeof quoted - 1));
+    const std::wstring text =
+        tavrin::win32::BoxText(tavrin::win32::Wide(tavrin::rules::ErrorText(error, Codec950())));
+    // The box reads its text up to the first NUL.
+    EXPECT_EQ(std::wcslen(text.c_str()), text.size());
+    EXPECT_EQ(text, L"'10\u240000' is not a valid floating point value");
 }
 
 } // namespace

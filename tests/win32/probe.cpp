@@ -144,8 +144,8 @@ int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring self = argc > 0 ? argv[0] : L"";
-    const bool calc = self.size() >= 8 && CompareStringOrdinal(self.c_str() + self.size() - 8, 8, L"Calc.exe", 8,
-                                                               TRUE) == CSTR_EQUAL;
+    const bool calc = self.size() >= 8 && CompareStringOrdinal(self.c_str() + self.size() - 8, 8, L"Calc.exe",
+                                                               8, TRUE) == CSTR_EQUAL;
     const std::wstring command = argc > 1 ? argv[1] : calc ? L"calculator" : L"";
     if (command == L"windows") {
         EnumWindows(DescribeTop, 0);
