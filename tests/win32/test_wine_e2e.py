@@ -13,7 +13,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from harness import ARTIFACTS, TempDir, XSession, read_bytes, wait_for  # noqa: E402
+import Xlib.error  # noqa: E402
 from PIL import Image  # noqa: E402
+from Xlib import X, display  # noqa: E402
 
 EXE = os.environ.get("TAVRIN_EXE", "")
 PROBE = os.environ.get("TAVRIN_PROBE", "")
@@ -139,20 +141,40 @@ def active(session, title, other_than=None):
     return wait_for(found, what=f"the window {title!r} active")
 
 
-def window_pixel(session, window, name, x, y):
-    """Takes a picture of one window and gives the colour at (x, y) in it; None once it is gone."""
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    path = os.path.join(ARTIFACTS, name + ".png")
-    # import can hang on a window unmapped while it reads it; that reading counts as gone.
+def painted_splash(session, name, size=(592, 401), spot=(110, 85), colour=(255, 0, 0)):
+    """Watches the X server for a window of the splash's size until `spot` in it shows `colour`; saves
+    its picture then. The splash is up for about a second, so it is read in this process, without
+    starting a program per look."""
+    screen = display.Display(session.env["DISPLAY"])
     try:
-        taken = subprocess.run(["import", "-silent", "-window", str(window), path], env=session.env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5)
-    except subprocess.TimeoutExpired:
-        return None
-    if taken.returncode != 0:
-        return None
-    with Image.open(path) as shot:
-        return shot.convert("RGB").getpixel((x, y))
+        def windows(parent):
+            try:
+                children = parent.query_tree().children
+            except Xlib.error.XError:
+                return  # gone while the tree was read
+            for child in children:
+                yield child
+                yield from windows(child)
+
+        def looked():
+            for window in windows(screen.screen().root):
+                try:
+                    box = window.get_geometry()
+                    if (box.width, box.height) != size or window.get_attributes().map_state != X.IsViewable:
+                        continue
+                    shot = window.get_image(0, 0, box.width, box.height, X.ZPixmap, 0xFFFFFFFF)
+                except Xlib.error.XError:
+                    continue  # gone while it was read
+                picture = Image.frombytes("RGB", size, shot.data, "raw", "BGRX")
+                if picture.getpixel(spot) == colour:
+                    os.makedirs(ARTIFACTS, exist_ok=True)
+                    picture.save(os.path.join(ARTIFACTS, name + ".png"))
+                    return True
+            return False
+
+        return wait_for(looked, timeout=60, interval=0.005, what="the painted splash")
+    finally:
+        screen.close()
 
 
 def finished(process, timeout):
@@ -285,12 +307,9 @@ class WineEndToEnd(unittest.TestCase):
             for dpi in (96, 120):
                 with self.subTest(dpi=dpi), Wine(x, dpi) as wine:
                     program = wine.start([EXE], cwd=folder)
-                    # The splash, never scaled: watched on the X server, which answers at once. It is
-                    # painted before the slow work: its red title shape shows while it waits.
-                    splash = wait_for(lambda: next((w for w in x.windows() if x.geometry(w)[2:] == (592, 401)),
-                                                   None), timeout=60, interval=0.02, what="the splash")
-                    wait_for(lambda: window_pixel(x, splash, f"wine-splash-{dpi}", 110, 85) == (255, 0, 0),
-                             interval=0.02, what="the painted splash")
+                    # The splash, never scaled, is painted before the slow work: its red title shape
+                    # shows while it waits.
+                    painted_splash(x, f"wine-splash-{dpi}")
                     main = wait_for(lambda: next((c for c in wine.controls(*MAIN)[:1] if c.visible), None),
                                     timeout=60, what="the main window")
                     self.assertEqual((main.client_width, main.client_height),
