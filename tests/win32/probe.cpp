@@ -1,6 +1,6 @@
 // Reads a running program's windows the way a screen reader or a test sees them: every window's
 // class, state, place and text (WM_GETTEXT), and which one has the keyboard focus. UTF-8 on stdout.
-//   probe windows                  top-level windows
+//   probe windows                  top-level windows; the foreground one reads as focused
 //   probe controls CLASS TITLE     the children of the first top-level window of that class and title
 //   probe fonts                    the font families the system offers
 //   probe calculator [minimised]   shows a window titled as the system calculator until it is closed
@@ -103,8 +103,8 @@ BOOL CALLBACK DescribeChild(HWND window, LPARAM focus) {
     return TRUE;
 }
 
-BOOL CALLBACK DescribeTop(HWND window, LPARAM) {
-    Describe(window, nullptr);
+BOOL CALLBACK DescribeTop(HWND window, LPARAM foreground) {
+    Describe(window, reinterpret_cast<HWND>(foreground));
     return TRUE;
 }
 
@@ -148,7 +148,7 @@ int wmain(int argc, wchar_t** argv) {
                                                                8, TRUE) == CSTR_EQUAL;
     const std::wstring command = argc > 1 ? argv[1] : calc ? L"calculator" : L"";
     if (command == L"windows") {
-        EnumWindows(DescribeTop, 0);
+        EnumWindows(DescribeTop, reinterpret_cast<LPARAM>(GetForegroundWindow()));
         return 0;
     }
     if (command == L"controls" && argc > 3) {

@@ -286,10 +286,12 @@ class WineEndToEnd(unittest.TestCase):
                 x.xdotool("windowminimize", x.wait_window("小算盤"))
                 wait_for(lambda: any(w.hwnd == started.hwnd and w.minimised for w in wine.windows()),
                          what="the calculator minimised")
-                # Clicked only once the window is active: a click that activates a window may not
-                # reach its button.
+                # Clicked only once the window is active, for the window manager and for Windows: a
+                # click that activates a window may not reach its button.
                 x.xdotool("windowactivate", main_window)
                 active(x, "Tavrin")
+                wait_for(lambda: any(w.cls == "TForm1" and w.focused for w in wine.windows()),
+                         what="the main window in the foreground")
                 wine.click(wine.control(*MAIN, "小算盤"))
                 try:
                     wait_for(lambda: any(w.hwnd == started.hwnd and not w.minimised for w in wine.windows()),
@@ -328,6 +330,7 @@ class WineEndToEnd(unittest.TestCase):
 
                     wine.click(wine.control(*MAIN, "設定"))
                     wine.control(*MAIN, "確 定")
+                    x.screenshot(f"wine-settings-{dpi}")
                     x.key("Return")
                     wait_for(lambda: any(c.visible for c in wine.controls("TForm3", "<<長度：公尺(m)>> 設定修正")[:1]),
                              what="the unit editor")
