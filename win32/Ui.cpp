@@ -331,11 +331,12 @@ void CentreOnScreen(HWND window) {
 
 const std::wstring& FaceName(Family family) {
     // 標楷體 is a Kai (regular script) face: another Kai face takes its place where it is missing
-    // (AR PL UKai through fontconfig under Wine).
+    // (AR PL UKai through fontconfig under Wine). Times New Roman's stand-ins have its widths; Wine
+    // draws Liberation Serif with sans-serif letters, so Nimbus Roman comes first.
     static const std::array<std::wstring, 3> faces{
         FirstInstalled({L"標楷體", L"DFKai-SB", L"AR PL UKai TW", L"AR PL UKai HK", L"AR PL UKai CN",
                         L"KaiTi", L"楷体"}),
-        FirstInstalled({L"Times New Roman", L"Liberation Serif", L"Tinos"}),
+        FirstInstalled({L"Times New Roman", L"Nimbus Roman", L"Liberation Serif", L"Tinos"}),
         FirstInstalled({L"MS Sans Serif", L"Microsoft Sans Serif", L"Liberation Sans", L"Arial"}),
     };
     return faces[static_cast<std::size_t>(family)];
