@@ -32,9 +32,11 @@ set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 # Gives an added test its Wine surroundings and adds its twin on code page 950 (`name`.cp950).
 function(tavrin_under_wine name)
   get_test_property(${name} LABELS labels)
+  get_test_property(${name} TIMEOUT timeout)
   tavrin_wine_environment(${name} C.UTF-8)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
   add_test(NAME ${name}.cp950 COMMAND ${ARGN})
   tavrin_wine_environment(${name}.cp950 zh_TW.UTF-8)
-  set_tests_properties(${name}.cp950 PROPERTIES FIXTURES_REQUIRED "wine;wine_cp950" LABELS "${labels}")
+  set_tests_properties(${name}.cp950 PROPERTIES FIXTURES_REQUIRED "wine;wine_cp950" LABELS "${labels}"
+    TIMEOUT ${timeout})
 endfunction()

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <functional>
+
 namespace tavrin::platform {
 
 // The locale's numeric radix character, "." when none is set or it is not one ASCII byte.
 // Read it again after QEvent::LocaleChange.
 char DecimalSymbol();
+
+// Tests put a symbol of their choosing in place of the locale's; an empty function restores it.
+void SetDecimalSymbolSource(std::function<char()> source);
 
 } // namespace tavrin::platform

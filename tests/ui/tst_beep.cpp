@@ -57,5 +57,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBeep)
+TAVRIN_TEST_MAIN(TestBeep)
 #include "tst_beep.moc"

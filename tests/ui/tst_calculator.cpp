@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "platform/Calculator.h"
 #include "rules/CalculatorPlan.h"
 
@@ -115,5 +116,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCalculator)
+TAVRIN_TEST_MAIN(TestCalculator)
 #include "tst_calculator.moc"

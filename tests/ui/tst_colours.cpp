@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ui/Colours.h"
 
 #include <QApplication>
@@ -153,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestColours)
+TAVRIN_TEST_MAIN(TestColours)
 #include "tst_colours.moc"

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -68,5 +69,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogs)
+TAVRIN_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"

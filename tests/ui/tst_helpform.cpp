@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ui/HelpForm.h"
 #include "ui/Looks.h"
 
@@ -14,20 +15,25 @@ using tavrin::ui::TForm4;
 
 namespace {
 
-// Shows the window modally as the main window does, and presses Button1 once it is active.
-// Returns whether the About panel was showing at that moment.
-bool ShowAndLeave(TForm4& form, const QString& caption) {
+// One modal showing as the main window gives it, ended by Button1 once the window is active.
+struct Showing {
+    bool active = false;         // the window became active
+    bool about = false;          // the About panel showed then
+    bool closedByButton = false; // Button1 alone ended the showing
+    int result = -1;
+};
+
+Showing ShowAndLeave(TForm4& form, const QString& caption) {
     form.setWindowTitle(caption);
-    bool about = false;
+    Showing showing;
     QTimer::singleShot(0, &form, [&] {
-        if (QTest::qWaitForWindowActive(&form))
-            about = form.Panel1->isVisible();
+        showing.active = QTest::qWaitForWindowActive(&form);
+        showing.about = form.Panel1->isVisible();
         form.Button1->click();
+        showing.closedByButton = !form.isVisible();
     });
-    const int result = form.exec();
-    if (result != QDialog::Rejected || form.isVisible())
-        qWarning("the window did not close with the cancel result");
-    return about;
+    showing.result = form.exec();
+    return showing;
 }
 
 } // namespace
@@ -47,9 +53,11 @@ private Q_SLOTS:
             bool about;
         } showings[] = {{"設定說明", false}, {"關於...", true}, {"設定說明", false},
                         {"關於..", false},   {"關於...", true}, {"關於... ", false}};
-        for (const auto& showing : showings) {
-            QCOMPARE(ShowAndLeave(form, QString::fromUtf8(showing.caption)), showing.about);
-            QVERIFY(!form.isVisible());
+        for (const auto& [caption, about] : showings) {
+            const Showing showing = ShowAndLeave(form, QString::fromUtf8(caption));
+            QVERIFY2(showing.active && showing.closedByButton, caption);
+            QCOMPARE(showing.result, int(QDialog::Rejected));
+            QCOMPARE(showing.about, about);
         }
     }
 
@@ -135,5 +143,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHelpForm)
+TAVRIN_TEST_MAIN(TestHelpForm)
 #include "tst_helpform.moc"

@@ -822,5 +822,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettings)
+TAVRIN_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -173,9 +173,14 @@ private Q_SLOTS:
 
     void unusableNameFailsWithoutWaiting() {
         NamedMutex none{std::string()}; // no runtime folder
-        QCOMPARE(none.Wait(10s), NamedMutex::WaitResult::Failed);
         NamedMutex nowhere(UniqueName("missing") + "/mutex");
-        QCOMPARE(nowhere.Wait(10s), NamedMutex::WaitResult::Failed);
+        for (NamedMutex* unusable : {&none, &nowhere}) {
+            QElapsedTimer waited;
+            waited.start();
+            QCOMPARE(unusable->Wait(10s), NamedMutex::WaitResult::Failed);
+            // Half the timeout leaves any machine ample room; a wait that polls on spends all of it.
+            QVERIFY2(waited.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(waited.elapsed())));
+        }
     }
 
     // One X server, one name, however DISPLAY spells it.

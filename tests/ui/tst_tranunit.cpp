@@ -729,5 +729,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTranUnit)
+TAVRIN_TEST_MAIN(TestTranUnit)
 #include "tst_tranunit.moc"

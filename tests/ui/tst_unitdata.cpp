@@ -40,26 +40,15 @@ QString Hint(const TForm3& form, int n) {
     return QString::fromStdString(form.Editor().Field(n).hint);
 }
 
-// Runs UnitDataQuery on `texts` and puts its answer in `result`; `act` runs inside the modal loop
-// once the dialog is active and must end the showing. False when the showing had to be ended here.
-bool Query(TForm3& form, Texts& texts, const std::function<void(TForm3&)>& act, bool* result = nullptr) {
+// Runs UnitDataQuery on `texts` and returns its answer; `act` runs inside the modal loop once the
+// dialog is active and must end the showing (the modal guard ends one left open, and fails the test).
+bool Query(TForm3& form, Texts& texts, const std::function<void(TForm3&)>& act) {
     QTimer::singleShot(0, &form, [&] {
         if (QTest::qWaitForWindowActive(&form))
             act(form);
     });
-    bool stuck = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &form, [&] {
-        stuck = true;
-        form.done(QDialog::Rejected);
-    });
-    guard.start(10000);
-    const bool answer = form.UnitDataQuery(QStringLiteral("新增單位"), QStringLiteral("請輸入單位資料"),
-                                           texts[0], texts[1], texts[2], texts[3], texts[4]);
-    if (result)
-        *result = answer;
-    return !stuck;
+    return form.UnitDataQuery(QStringLiteral("新增單位"), QStringLiteral("請輸入單位資料"), texts[0],
+                              texts[1], texts[2], texts[3], texts[4]);
 }
 
 // Shows the dialog without a modal loop, for the key rules.
@@ -220,20 +209,16 @@ private Q_SLOTS:
         Texts texts{QStringLiteral("m"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("9"),
                     QStringLiteral("0")};
         QList<QWidget*> visited;
-        bool ok = false;
-        QVERIFY(Query(
-            form, texts,
-            [&](TForm3& f) {
-                for (int i = 0; i < 5; ++i) {
-                    visited << Focused();
-                    QTest::keyClick(Focused(), Qt::Key_Return);
-                }
+        const bool ok = Query(form, texts, [&](TForm3& f) {
+            for (int i = 0; i < 5; ++i) {
                 visited << Focused();
-                QTest::keyClick(Focused(), Qt::Key_Return); // on Button1: presses it
-                if (f.isVisible())
-                    f.done(QDialog::Rejected);
-            },
-            &ok));
+                QTest::keyClick(Focused(), Qt::Key_Return);
+            }
+            visited << Focused();
+            QTest::keyClick(Focused(), Qt::Key_Return); // on Button1: presses it
+            if (f.isVisible())
+                f.done(QDialog::Rejected);
+        });
         const QList<QWidget*> expected{form.FEdit(1), form.FEdit(2), form.FEdit(3),
                                        form.FEdit(4), form.FEdit(5), Button(form, "Button1")};
         QCOMPARE(visited, expected);
@@ -302,7 +287,7 @@ private Q_SLOTS:
         QStringList boxes;
         QWidget* focusAfter = nullptr;
         bool escShown = false;
-        QVERIFY(Query(form, texts, [&](TForm3& f) {
+        Query(form, texts, [&](TForm3& f) {
             AnswerNextBox(Qt::Key_Return, boxes);
             if (byEnter) {
                 f.FEdit(5)->setFocus(Qt::TabFocusReason);
@@ -318,7 +303,7 @@ private Q_SLOTS:
             focusAfter = Focused();
             escShown = Label(f, "LabelEsc")->isVisible();
             Button(f, "Button2")->click();
-        }));
+        });
         QCOMPARE(boxes, QStringList{message});
         QCOMPARE(focusAfter, form.FEdit(field));
         QVERIFY(escShown);
@@ -380,28 +365,21 @@ private Q_SLOTS:
         // A first showing ends with OK, so the dialog's fields hold other texts than the next start.
         Texts first{QStringLiteral("a"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("5"),
                     QStringLiteral("1")};
-        bool ok = false;
-        QVERIFY(Query(
-            form, first, [](TForm3& f) { Button(f, "Button1")->click(); }, &ok));
-        QVERIFY(ok);
+        QVERIFY(Query(form, first, [](TForm3& f) { Button(f, "Button1")->click(); }));
         const Texts start{QStringLiteral("公尺(m)"), QStringLiteral("1.0"), QStringLiteral("0"),
                           QStringLiteral("1E308"), QStringLiteral("-1E308")};
         Texts texts = start;
-        QVERIFY(Query(
-            form, texts,
-            [how](TForm3& f) {
-                QTest::keyClicks(f.FEdit(1), QStringLiteral("x"));
-                f.FEdit(2)->setFocus(Qt::TabFocusReason);
-                QTest::keyClicks(f.FEdit(2), QStringLiteral("5"));
-                if (how == 0)
-                    QTest::keyClick(f.FEdit(2), Qt::Key_Escape);
-                else if (how == 1)
-                    Button(f, "Button2")->click();
-                else
-                    f.close();
-            },
-            &ok));
-        QVERIFY(!ok);
+        QVERIFY(!Query(form, texts, [how](TForm3& f) {
+            QTest::keyClicks(f.FEdit(1), QStringLiteral("x"));
+            f.FEdit(2)->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(f.FEdit(2), QStringLiteral("5"));
+            if (how == 0)
+                QTest::keyClick(f.FEdit(2), Qt::Key_Escape);
+            else if (how == 1)
+                Button(f, "Button2")->click();
+            else
+                f.close();
+        }));
         QCOMPARE(texts, start);
         QCOMPARE(form.LabelMsgHint(), how == 2 ? QString() : QStringLiteral("No"));
     }
@@ -411,21 +389,14 @@ private Q_SLOTS:
         Texts texts{QStringLiteral("華氏(℉)"), QStringLiteral("1.0"), QStringLiteral("32.00"),
                     QStringLiteral(" 1E308"), QStringLiteral("-459.67")};
         const Texts start = texts;
-        bool ok = false;
-        QVERIFY(Query(
-            form, texts, [](TForm3& f) { Button(f, "Button1")->click(); }, &ok));
-        QVERIFY(ok);
+        QVERIFY(Query(form, texts, [](TForm3& f) { Button(f, "Button1")->click(); }));
         QCOMPARE(texts, start);
         // Typed texts come back as typed.
-        QVERIFY(Query(
-            form, texts,
-            [](TForm3& f) {
-                f.FEdit(2)->setFocus(Qt::TabFocusReason);
-                QTest::keyClicks(f.FEdit(2), QStringLiteral("2.50"));
-                Button(f, "Button1")->click();
-            },
-            &ok));
-        QVERIFY(ok);
+        QVERIFY(Query(form, texts, [](TForm3& f) {
+            f.FEdit(2)->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(f.FEdit(2), QStringLiteral("2.50"));
+            Button(f, "Button1")->click();
+        }));
         QCOMPARE(texts[1], QStringLiteral("2.50"));
     }
 
@@ -434,36 +405,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("focusField"); // 0: not looked at
+        QTest::addColumn<QChar>("decimal");
 
         const QString empty = QStringLiteral("欄位不可為空白");
         const QString minMax = QStringLiteral("最小值不可大於最大值!!!");
+        const QChar point = u'.', comma = u',';
         auto t = [](const char* a, const char* b, const char* c, const char* d, const char* e) {
             return Texts{QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(c),
                          QString::fromUtf8(d), QString::fromUtf8(e)};
         };
-        QTest::newRow("all good") << t("m", "1", "0", "9", "0") << QString() << QString() << 0;
-        QTest::newRow("minimum equals maximum") << t("m", "1", "0", "0", "0") << QString() << QString() << 0;
-        QTest::newRow("empty name") << t("", "1", "0", "9", "0") << empty << QString() << 1;
-        QTest::newRow("empty offset first of two") << t("m", "1", "", "", "0") << empty << QString() << 3;
-        QTest::newRow("empty minimum") << t("m", "1", "0", "9", "") << empty << QString() << 5;
-        QTest::newRow("minimum above maximum") << t("m", "1", "0", "1", "5") << minMax << QString() << 0;
+        QTest::newRow("all good") << t("m", "1", "0", "9", "0") << QString() << QString() << 0 << point;
+        QTest::newRow("minimum equals maximum")
+            << t("m", "1", "0", "0", "0") << QString() << QString() << 0 << point;
+        QTest::newRow("empty name") << t("", "1", "0", "9", "0") << empty << QString() << 1 << point;
+        QTest::newRow("empty offset first of two")
+            << t("m", "1", "", "", "0") << empty << QString() << 3 << point;
+        QTest::newRow("empty minimum") << t("m", "1", "0", "9", "") << empty << QString() << 5 << point;
+        QTest::newRow("minimum above maximum")
+            << t("m", "1", "0", "1", "5") << minMax << QString() << 0 << point;
         // Equal as doubles, but not in extended precision.
         QTest::newRow("compared in extended")
-            << t("m", "1", "0", "1", "1.0000000000000000001") << minMax << QString() << 0;
+            << t("m", "1", "0", "1", "1.0000000000000000001") << minMax << QString() << 0 << point;
         QTest::newRow("pasted ratio not a number")
-            << t("m", "abc", "0", "9", "0") << QString() << "'abc' is not a valid floating point value." << 2;
+            << t("m", "abc", "0", "9", "0") << QString() << "'abc' is not a valid floating point value." << 2
+            << point;
         QTest::newRow("pasted offset not a number")
-            << t("m", "1", "1..", "9", "0") << QString() << "'1..' is not a valid floating point value." << 3;
+            << t("m", "1", "1..", "9", "0") << QString() << "'1..' is not a valid floating point value." << 3
+            << point;
         QTest::newRow("pasted maximum not a number")
-            << t("m", "1", "0", "-", "0") << QString() << "'-' is not a valid floating point value." << 4;
+            << t("m", "1", "0", "-", "0") << QString() << "'-' is not a valid floating point value." << 4
+            << point;
         QTest::newRow("comma in name")
             << t("m,s", "1", "0", "9", "0")
-            << QStringLiteral("單位名稱不可含有半形逗號「,」，\r\n可改用全形逗號「，」。") << QString() << 1;
+            << QStringLiteral("單位名稱不可含有半形逗號「,」，\r\n可改用全形逗號「，」。") << QString() << 1
+            << point;
         QTest::newRow("name Big5 cannot hold")
             << t("m\xF0\x9F\x98\x80", "1", "0", "9", "0")
             << QStringLiteral("單位名稱中的「%1」無法以 Big5 字碼儲存，\r\n請改用其他字元。")
                    .arg(QStringLiteral("\U0001F600"))
-            << QString() << 1;
+            << QString() << 1 << point;
+        // Read before the maximum, so the minimum's text is the one named.
+        QTest::newRow("neither limit a number") << t("m", "1", "0", "x", "y") << QString()
+                                                << "'y' is not a valid floating point value." << 5 << point;
+        // Read as a number under a decimal-comma locale, but a comma would split the table line.
+        QTest::newRow("decimal comma")
+            << t("m", "1,5", "0", "9", "0") << QStringLiteral("數值不可含有逗號「,」，\r\n請修正後再試。") << QString() << 2 << comma;
     }
 
     void okChecks() {
@@ -471,24 +457,22 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, error);
         QFETCH(int, focusField);
+        QFETCH(QChar, decimal);
 
         DialogRecorder boxes;
+        const tavrin::test::DecimalSymbolOverride symbol(decimal.toLatin1());
         TForm3 form;
         bool stayedOpen = false;
         QWidget* focusAfter = nullptr;
         const Texts start = texts;
-        bool ok = false;
-        QVERIFY(Query(
-            form, texts,
-            [&](TForm3& f) {
-                Button(f, "Button1")->setFocus(Qt::TabFocusReason);
-                Button(f, "Button1")->click();
-                stayedOpen = f.isVisible();
-                focusAfter = Focused();
-                if (stayedOpen)
-                    Button(f, "Button2")->click();
-            },
-            &ok));
+        const bool ok = Query(form, texts, [&](TForm3& f) {
+            Button(f, "Button1")->setFocus(Qt::TabFocusReason);
+            Button(f, "Button1")->click();
+            stayedOpen = f.isVisible();
+            focusAfter = Focused();
+            if (stayedOpen)
+                Button(f, "Button2")->click();
+        });
         const bool passes = message.isEmpty() && error.isEmpty();
         QCOMPARE(ok, passes);
         QCOMPARE(stayedOpen, !passes);
@@ -524,5 +508,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUnitData)
+TAVRIN_TEST_MAIN(TestUnitData)
 #include "tst_unitdata.moc"

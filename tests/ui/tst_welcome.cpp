@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "platform/Big5.h"
 #include "rules/StartUpSequence.h"
 #include "ui/Looks.h"
@@ -101,5 +102,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(WelcomeTest)
+TAVRIN_TEST_MAIN(WelcomeTest)
 #include "tst_welcome.moc"

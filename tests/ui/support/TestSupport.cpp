@@ -2,9 +2,11 @@
 
 #include "platform/Beep.h"
 #include "platform/Big5.h"
+#include "platform/DecimalSymbol.h"
 #include "ui/Dialogs.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 namespace tavrin::test {
@@ -93,6 +95,43 @@ void DialogRecorder::clear() {
     queries.clear();
     confirmAnswers.clear();
     queryAnswers.clear();
+}
+
+DecimalSymbolOverride::DecimalSymbolOverride(char symbol) : m_symbol(symbol) {
+    platform::SetDecimalSymbolSource([this] { return m_symbol; });
+}
+
+DecimalSymbolOverride::~DecimalSymbolOverride() { platform::SetDecimalSymbolSource({}); }
+
+void PinLocale() {
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANG", "C.UTF-8");
+    qunsetenv("LANGUAGE");
+}
+
+ModalGuard::ModalGuard(std::chrono::milliseconds limit) : m_limit(limit) {
+    connect(&m_poll, &QTimer::timeout, this, &ModalGuard::check);
+    m_poll.start(100);
+}
+
+void ModalGuard::check() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != m_open) {
+        m_open = modal;
+        m_openFor.start();
+    }
+    const QByteArray test = QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+    if (!modal || (m_openFor.elapsed() < m_limit.count() && test != m_failedTest))
+        return;
+    QString what = modal->windowTitle();
+    for (const auto* label : modal->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            what += QStringLiteral(" | ") + label->text();
+    m_failedTest = test;
+    m_open = nullptr;
+    // Hiding ends a dialog's own event loop whatever its buttons do.
+    modal->hide();
+    QTest::qFail(qPrintable(QStringLiteral("a modal window was left open: ") + what), __FILE__, __LINE__);
 }
 
 } // namespace tavrin::test

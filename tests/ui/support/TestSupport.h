@@ -2,12 +2,18 @@
 
 #include "platform/Beep.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,4 +92,52 @@ public:
     void clear();
 };
 
+// Stands in for the locale's decimal symbol, for its lifetime; set() is what the system would say
+// after a change of its regional settings.
+class DecimalSymbolOverride final {
+public:
+    explicit DecimalSymbolOverride(char symbol);
+    ~DecimalSymbolOverride();
+    DecimalSymbolOverride(const DecimalSymbolOverride&) = delete;
+    DecimalSymbolOverride& operator=(const DecimalSymbolOverride&) = delete;
+
+    void set(char symbol) { m_symbol = symbol; }
+
+private:
+    char m_symbol;
+};
+
+// The expected texts are written for a locale without its own number format or translation.
+// Called before the application object exists, which reads the locale once.
+void PinLocale();
+
+// A modal window that stays open for seconds is one no test meant to leave open (a box the test
+// did not record, a dialog whose closing step failed): it is ended and the running test fails,
+// so the run goes on instead of waiting for the whole test's timeout.
+class ModalGuard final : public QObject {
+public:
+    explicit ModalGuard(std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+private:
+    void check();
+
+    std::chrono::milliseconds m_limit;
+    QTimer m_poll;
+    QPointer<QWidget> m_open;
+    QElapsedTimer m_openFor;
+    QByteArray m_failedTest; // where a modal window was ended already: end the next at once
+};
+
 } // namespace tavrin::test
+
+// main() of a widget test: the pinned locale, then the application and the modal guard.
+#define TAVRIN_TEST_MAIN(TestObject)                                                                         \
+    int main(int argc, char* argv[]) {                                                                       \
+        tavrin::test::PinLocale();                                                                         \
+        QApplication app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        tavrin::test::ModalGuard modalGuard;                                                                 \
+        TestObject test;                                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
