@@ -48,6 +48,10 @@ const std::vector<EditCase> kEdits = {
     {"AddGoesAfterTheFirstRun", Table({"A,a,1,0,9,0", "A,b,1,0,9,0", "B,c,1,0,9,0", "A,d,1,0,9,0"}),
      [](LineList& t) { EXPECT_EQ(AddUnit(t, "A", kNew).row, 2u); },
      Table({"A,a,1,0,9,0", "A,b,1,0,9,0", "A,n,2,0,9,0", "B,c,1,0,9,0", "A,d,1,0,9,0"})},
+    // A blank line has the empty quantity: it starts a run of its own, not more of A's.
+    {"AddStopsAtABlankLineAfterTheRun", Table({"A,a,1,0,9,0", "", "B,c,1,0,9,0"}),
+     [](LineList& t) { EXPECT_EQ(AddUnit(t, "A", kNew).row, 1u); },
+     Table({"A,a,1,0,9,0", "A,n,2,0,9,0", "", "B,c,1,0,9,0"})},
     {"AddToTheLastRunAppends", Table({"A,a,1,0,9,0", "B,c,1,0,9,0"}),
      [](LineList& t) { AddUnit(t, "B", kNew); }, Table({"A,a,1,0,9,0", "B,c,1,0,9,0", "B,n,2,0,9,0"})},
     {"AddToAQuantityWithoutLinesAppends", Table({"A,a,1,0,9,0"}), [](LineList& t) { AddUnit(t, "Z", kNew); },

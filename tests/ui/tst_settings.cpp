@@ -290,40 +290,44 @@ private Q_SLOTS:
         QTest::addColumn<bool>("inList");
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<QString>("asked"); // the first box or unit editor the operation opens
+        QTest::addColumn<QString>("asked");   // the first box or unit editor the operation opens
+        QTest::addColumn<bool>("buttonHeld"); // a mouse button is down while the key goes down
         const QString add = QStringLiteral("unit:<<長度>> 增加一單位");
         const QString change = QStringLiteral("unit:<<長度：公尺(m)>> 設定修正");
         QTest::newRow("grid Ctrl+Enter adds")
-            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << add;
+            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << add << false;
         QTest::newRow("grid Ctrl+keypad Enter adds")
             << false << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier)
-            << add;
+            << add << false;
         QTest::newRow("grid Enter changes")
-            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers() << change;
+            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers() << change << false;
+        QTest::newRow("grid Ctrl+Enter with a mouse button held changes")
+            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << change << true;
         QTest::newRow("grid Ctrl+Shift+Enter changes")
             << false << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
-            << change;
+            << change << false;
         QTest::newRow("grid Ctrl+Alt+Enter changes")
             << false << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)
-            << change;
+            << change << false;
         QTest::newRow("grid Insert inserts")
             << false << int(Qt::Key_Insert) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-            << QStringLiteral("unit:<<長度>> 插入一單位");
+            << QStringLiteral("unit:<<長度>> 插入一單位") << false;
         QTest::newRow("grid Delete removes")
             << false << int(Qt::Key_Delete) << Qt::KeyboardModifiers(Qt::ControlModifier)
-            << QStringLiteral("confirm:確定要刪除<<長度：公尺(m)>> ?");
+            << QStringLiteral("confirm:確定要刪除<<長度：公尺(m)>> ?") << false;
         QTest::newRow("list Ctrl+Enter adds")
             << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier)
-            << QStringLiteral("text:新增量別");
+            << QStringLiteral("text:新增量別") << false;
         QTest::newRow("list Ctrl+Shift+Enter renames")
             << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
-            << QStringLiteral("text:量別名稱修正");
-        QTest::newRow("list Enter renames")
-            << true << int(Qt::Key_Return) << Qt::KeyboardModifiers() << QStringLiteral("text:量別名稱修正");
-        QTest::newRow("list Insert inserts")
-            << true << int(Qt::Key_Insert) << Qt::KeyboardModifiers() << QStringLiteral("text:插入新量別");
-        QTest::newRow("list Delete removes") << true << int(Qt::Key_Delete) << Qt::KeyboardModifiers()
-                                             << QStringLiteral("confirm:確定要刪除<<長度>> 整個量別？");
+            << QStringLiteral("text:量別名稱修正") << false;
+        QTest::newRow("list Enter renames") << true << int(Qt::Key_Return) << Qt::KeyboardModifiers()
+                                            << QStringLiteral("text:量別名稱修正") << false;
+        QTest::newRow("list Insert inserts") << true << int(Qt::Key_Insert) << Qt::KeyboardModifiers()
+                                             << QStringLiteral("text:插入新量別") << false;
+        QTest::newRow("list Delete removes")
+            << true << int(Qt::Key_Delete) << Qt::KeyboardModifiers()
+            << QStringLiteral("confirm:確定要刪除<<長度>> 整個量別？") << false;
     }
 
     void keysActWhenTheyGoDown() {
@@ -331,12 +335,19 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, asked);
+        QFETCH(bool, buttonHeld);
         Fixture f;
         f.enter();
         f.boxes.confirmAnswers = {false};
         QWidget* target = inList ? static_cast<QWidget*>(f.list()) : f.grid();
         target->setFocus();
+        // Pressed through the window, so the application knows the button is down.
+        const QPoint onLabel = f.control<QLabel>("LabelQt")->mapTo(f.form.get(), QPoint(1, 1));
+        if (buttonHeld)
+            QTest::mousePress(f.form->windowHandle(), Qt::LeftButton, {}, onLabel);
         f.press(target, static_cast<Qt::Key>(key), modifiers);
+        if (buttonHeld)
+            QTest::mouseRelease(f.form->windowHandle(), Qt::LeftButton, {}, onLabel);
         QStringList seen;
         for (const auto& q : f.units.asked)
             seen << QStringLiteral("unit:") + q.title;
@@ -422,6 +433,13 @@ private Q_SLOTS:
         QCOMPARE(f.gridColumn(0), (QStringList{"n", "b1", "b2"}));
         QCOMPARE(f.grid()->currentRow(), 2);
         QCOMPARE(f.memo1().size(), 4);
+
+        // Renaming the quantity shows the same units under the new name, on the same row.
+        f.boxes.queryAnswers = {QStringLiteral("C")};
+        f.click(f.button("SButtonQC"));
+        QCOMPARE(f.control<QLabel>("LabelQt")->text(), QStringLiteral("C"));
+        QCOMPARE(f.gridColumn(0), (QStringList{"n", "b1", "b2"}));
+        QCOMPARE(f.grid()->currentRow(), 2);
     }
 
     void twoEqualLinesTheTableActsOnTheFirstTheGridOnTheCurrentRow() {

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -75,10 +76,27 @@ struct Fixture {
     }
     QWindow* window() const { return form->windowHandle(); }
 
-    // Keys go in through the window, so they reach whatever has the focus, as typed keys do.
+    // Keys go in through the window, so they reach whatever has the focus, as typed keys do:
+    // characters as typed, and <Home>, <End>, <BS>, and <Paste:text> (Ctrl+V of that text).
     void type(const QString& keys) const {
-        for (QChar c : keys)
-            QTest::keyClick(window(), c.toLatin1());
+        static const QRegularExpression token(QStringLiteral("<(Home|End|BS)>|<Paste:([^>]*)>|."));
+        for (auto it = token.globalMatch(keys); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QString named = match.captured(1);
+            if (named == QLatin1String("Home"))
+                key(Qt::Key_Home);
+            else if (named == QLatin1String("End"))
+                key(Qt::Key_End);
+            else if (named == QLatin1String("BS"))
+                key(Qt::Key_Backspace);
+            else if (match.hasCaptured(2)) {
+                QGuiApplication::clipboard()->setText(match.captured(2));
+                key(Qt::Key_V, Qt::ControlModifier);
+            } else if (const QChar c = match.captured(0).at(0); c.unicode() < 0x80)
+                QTest::keyClick(window(), c.toLatin1());
+            else // a character of no key of its own
+                QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         QTest::keyClick(window(), key, modifiers);
@@ -279,90 +297,111 @@ private Q_SLOTS:
         QCOMPARE(f.edit(10)->text(), QStringLiteral("3.3"));
     }
 
-    void typingConvertsAndRefusals() {
+    // The key-release rule: a number within the unit's limits converts the page, anything else
+    // beeps and puts back the last accepted text and caret. The field has the focus with its text
+    // selected; `start` (if any) is typed over it first.
+    void typing_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<int>("other"); // another field of the page, and what it shows
+        QTest::addColumn<QString>("otherText");
+
+        const QString length = QStringLiteral("長度"), temperature = QStringLiteral("溫度");
+        const auto row = [](const char* name, const QString& page, int field, const char* start,
+                            const char* keys, const char* text, int caret, int beeps, int other,
+                            const char* otherText) {
+            QTest::newRow(name) << page << field << QString::fromUtf8(start) << QString::fromUtf8(keys)
+                                << QString::fromUtf8(text) << caret << beeps << other
+                                << QString::fromUtf8(otherText);
+        };
+        row("a digit converts", length, 1, "", "5", "5", 1, 0, 4, "0.005");
+        row("a letter", length, 1, "5", "a", "5", 1, 1, 2, "5000");
+        row("a letter at the start", length, 1, "5", "<Home>x", "5", 0, 1, 2, "5000");
+        row("below the minimum", length, 1, "5", "<Home>-", "5", 0, 1, 2, "5000");
+        row("the typed text is never rewritten", length, 1, "", "1e3", "1e3", 3, 0, 2, "1000000");
+        row("a character Big5 cannot hold", length, 1, "1e3", "ä", "1e3", 3, 1, 2, "1000000");
+        row("the typing limit", length, 1, "", "12345678901234", "1234567890123", 13, 0, 2, "1.23456789E15");
+        // The program's text of field 8 is longer than typing may make it: a paste adds nothing.
+        row("a paste into a field past the limit", length, 8, "", "<End><Paste:5>", "0.0006213711922373", 18,
+            0, 1, "0.9999999999999");
+        row("emptied", length, 1, "", "<End><BS>", "", 0, 1, 10, "");
+        row("a letter in an empty field", length, 1, "", "<End><BS>a", "", 0, 2, 2, "");
+        row("blanks only count as empty", length, 1, "", "<End><BS> ", "", 0, 2, 2, "");
+        row("a lone minus", temperature, 1, "", "-", "25", 0, 1, 2, "77");
+        row("a minus before digits", temperature, 1, "5", "<Home>-", "-5", 1, 0, 2, "23");
+        row("the minimum itself", temperature, 1, "273.15", "<Home>-", "-273.15", 1, 0, 3, "0");
+        row("past the minimum", temperature, 1, "273.15", "<Home>-<End>6", "-273.15", 7, 1, 2, "-459.67");
+    }
+
+    void typing() {
+        QFETCH(QString, page);
+        QFETCH(int, field);
+        QFETCH(QString, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(int, beeps);
+        QFETCH(int, other);
+        QFETCH(QString, otherText);
+
         Fixture f;
-        f.selectAllAndType("5");
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("5"));
-        QCOMPARE(f.edit(2)->text(), QStringLiteral("5000"));
-        QCOMPARE(f.edit(4)->text(), QStringLiteral("0.005"));
+        f.clickTab(page);
+        // As Tab gives it, without a key release: that converts the page from the field's rounded text.
+        f.edit(field)->setFocus(Qt::TabFocusReason);
+        if (!start.isEmpty())
+            f.selectAllAndType(start);
         QCOMPARE(f.beeps.count(), 0);
-
-        f.type("a"); // not a number: beep, back to 5, caret where it stood
-        QCOMPARE(f.beeps.count(), 1);
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("5"));
-        QCOMPARE(f.edit(1)->cursorPosition(), 1);
-        QVERIFY(!f.edit(1)->hasSelectedText());
-
-        f.key(Qt::Key_Home);
-        f.type("x");
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("5"));
-        QCOMPARE(f.edit(1)->cursorPosition(), 0);
-
-        f.type("-"); // below the minimum 0 of 公尺
-        QCOMPARE(f.beeps.count(), 3);
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("5"));
-        QCOMPARE(f.edit(2)->text(), QStringLiteral("5000"));
-
-        f.selectAllAndType("1e3"); // the typed text is never rewritten
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("1e3"));
-        QCOMPARE(f.edit(2)->text(), QStringLiteral("1000000"));
-        QCOMPARE(f.hint(1), QStringLiteral("1e3"));
-
-        // A character Big5 cannot hold is no number either.
-        QTest::sendKeyEvent(QTest::Click, f.edit(1), Qt::Key_unknown, QStringLiteral("ä"), Qt::NoModifier);
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("1e3"));
-        QCOMPARE(f.beeps.count(), 4);
+        f.type(keys);
+        EntryField* edit = f.edit(field);
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->cursorPosition(), caret);
+        QVERIFY(!edit->hasSelectedText());
+        QCOMPARE(f.beeps.count(), beeps);
+        QCOMPARE(f.edit(other)->text(), otherText);
+        // What every later refusal falls back to.
+        QCOMPARE(f.hint(field), text);
+        QCOMPARE(f.tag(field), caret);
         QVERIFY(f.boxes.errors.isEmpty());
     }
 
-    void minusSignOnTemperature() {
+    void anEmptiedPageComesBackEmptyWithABeep() {
         Fixture f;
-        f.clickTab(QStringLiteral("溫度"));
-        f.selectAllAndType("-"); // a lone minus is no number
-        QCOMPARE(f.beeps.count(), 1);
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("25"));
-        QCOMPARE(f.edit(1)->cursorPosition(), 0);
-
-        f.selectAllAndType("5");
-        f.key(Qt::Key_Home);
-        f.type("-");
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("-5"));
-        QCOMPARE(f.edit(2)->text(), QStringLiteral("23"));
-
-        f.selectAllAndType("273.15");
-        f.key(Qt::Key_Home);
-        f.type("-"); // the minimum itself is allowed
-        QCOMPARE(f.texts(1, 3), (QStringList{"-273.15", "-459.67", "0"}));
-        f.key(Qt::Key_End);
-        f.type("6"); // -273.156 is below it
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("-273.15"));
-        QCOMPARE(f.edit(1)->cursorPosition(), 7);
-        QCOMPARE(f.edit(3)->text(), QStringLiteral("0"));
-    }
-
-    void clearingAFieldEmptiesThePage() {
-        Fixture f;
-        f.key(Qt::Key_End);
-        f.key(Qt::Key_Backspace);
+        f.type(QStringLiteral("<End><BS>"));
         QCOMPARE(f.texts(1, 10), QStringList(10, QString()));
-        QCOMPARE(f.beeps.count(), 1);
-        QCOMPARE(f.hint(1), QString());
-        QCOMPARE(f.tag(1), 0);
-
-        f.type("a"); // falls back to the empty text
-        QCOMPARE(f.edit(1)->text(), QString());
-        QCOMPARE(f.beeps.count(), 2);
-
-        f.type(" "); // blanks only count as cleared too
-        QCOMPARE(f.edit(1)->text(), QString());
-        QCOMPARE(f.beeps.count(), 3);
-
-        // Leaving the page with the field empty and coming back shows it empty again, with a beep.
         f.clickTab(QStringLiteral("溫度"));
         QCOMPARE(f.edit(3)->text(), QStringLiteral("298.15"));
         f.clickTab(QStringLiteral("長度"));
         QCOMPARE(f.texts(1, 10), QStringList(10, QString()));
-        QCOMPARE(f.beeps.count(), 4);
+        QCOMPARE(f.beeps.count(), 2);
+    }
+
+    // Under a decimal-comma locale numbers are read and written with a comma; the symbol is read
+    // again when the system reports a change of its regional settings.
+    void theDecimalSymbolIsTheLocales() {
+        tavrin::test::DecimalSymbolOverride symbol(',');
+        // Whole numbers in the table: it is read with the same symbol, and a comma splits its lines.
+        Fixture f(Table({"長度,公尺(m),1,0,9E99,0", "長度,公分,100,0,9E99,0", "長度,公里,1E-3,0,9E99,0"}));
+        QVERIFY(f.boxes.errors.isEmpty());
+        f.selectAllAndType("1,5");
+        QCOMPARE(f.texts(1, 3), (QStringList{"1,5", "150", "0,0015"}));
+        f.type("<End>.");
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1,5"));
+        QCOMPARE(f.beeps.count(), 1);
+
+        symbol.set('.');
+        QEvent change(QEvent::LocaleChange);
+        QApplication::sendEvent(qApp, &change);
+        // "1,5" reads as no number now, so any key's release would put it back: select with the mouse.
+        f.edit(1)->selectAll();
+        f.type("2.5");
+        QCOMPARE(f.texts(1, 3), (QStringList{"2.5", "250", "0.0025"}));
+        QCOMPARE(f.beeps.count(), 1);
+        QVERIFY(f.boxes.errors.isEmpty());
     }
 
     void pagesRememberUnitAndEntry() {
@@ -412,15 +451,6 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), f.edit(5));
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
         QCOMPARE(f.edit(4)->text(), QStringLiteral("0.001"));
-        QCOMPARE(f.beeps.count(), 0);
-    }
-
-    void typedLimitLeavesProgramTextAlone() {
-        Fixture f;
-        QCOMPARE(f.edit(8)->text().size(), 18); // 0.0006213711922373, written by the program
-        f.selectAllAndType("12345678901234");
-        QCOMPARE(f.edit(1)->text(), QStringLiteral("1234567890123"));
-        QCOMPARE(f.edit(2)->text(), QStringLiteral("1.23456789E15"));
         QCOMPARE(f.beeps.count(), 0);
     }
 
@@ -488,8 +518,16 @@ private Q_SLOTS:
         QCOMPARE(f.edit(2)->text(), field2);
     }
 
-    void droppedTextIsRefused() {
+    // Neither a drop nor a context menu's Paste: both would go round the typing limit and the check.
+    void droppedTextAndTheContextMenuAreRefused() {
         Fixture f;
+        const QPoint inField = f.edit(4)->mapTo(f.form.get(), f.edit(4)->rect().center());
+        QTest::mouseClick(f.window(), Qt::RightButton, Qt::NoModifier, inField);
+        QWidget* menu = QApplication::activePopupWidget();
+        if (menu)
+            menu->close();
+        QVERIFY2(!menu, "an entry field opened a context menu");
+
         QMimeData data;
         data.setText(QStringLiteral("xyz"));
         const QPoint at = f.edit(4)->rect().center();
