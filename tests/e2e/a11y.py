@@ -3,6 +3,14 @@
 The program must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the session's D-Bus.
 """
 import pyatspi
+from gi.repository import Atspi, GLib
+
+from harness import wait_for
+
+# The library's own limits on a call (ms): 800 once the program has started, 15 s before that.
+CALL_TIMEOUT, STARTUP_TIMEOUT = 800, 15000
+# A press whose handler opens a modal window is answered only when that window closes.
+PRESS_TIMEOUT = 1000
 
 
 class Accessible:
@@ -60,3 +68,21 @@ class Accessible:
             return None
         text = field.queryText()
         return text.getSelection(0) if text.getNSelections() > 0 else None
+
+    def press(self, name, role="push button"):
+        """Presses a control on the screen by its accessible name, as a screen reader does.
+
+        The press is sent and not waited for: a modal window it opens would hold the answer until it
+        closes. Callers wait for what the press does.
+        """
+        wait_for(lambda: self.showing(role, name), what=f"the {role} {name!r} on the screen")
+        action = self.find(role, name).queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        Atspi.set_timeout(PRESS_TIMEOUT, PRESS_TIMEOUT)
+        try:
+            action.doAction(names.index("Press") if "Press" in names else 0)
+        except GLib.GError as error:
+            if "reply" not in str(error):
+                raise
+        finally:
+            Atspi.set_timeout(CALL_TIMEOUT, STARTUP_TIMEOUT)

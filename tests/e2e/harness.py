@@ -1,17 +1,29 @@
 """End-to-end support: an X session (Xvfb + openbox) per test, the real binary, xdotool.
 
-Every wait has a deadline; only processes started here are ever ended.
+Every wait has a deadline; only processes started here are ever ended. Sessions run in a locale
+with no number format or translation of its own, whatever the machine's; an X session runs at the
+resolution CTest gives (TAVRIN_E2E_DPI, 96 by default).
 """
+import math
 import os
+import select
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
 TAVRIN_BIN = os.environ.get("TAVRIN_BIN", "")
-ARTIFACTS = os.environ.get("TAVRIN_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "tavrin-e2e"))
+DPI = int(os.environ.get("TAVRIN_E2E_DPI", "96"))
+ARTIFACTS = os.path.join(os.environ.get("TAVRIN_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "tavrin-e2e")),
+                         f"{DPI}dpi")
+
+
+def pinned_environment():
+    """This process's environment in the locale the tests' expectations are written for."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
+    env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    return env
 
 
 def wait_for(condition, timeout=15.0, interval=0.05, what="condition"):
@@ -31,14 +43,18 @@ class Session:
 
     def __init__(self):
         self.procs = []
-        self.env = dict(os.environ)
-        self._dbus_pid = None
+        self.env = pinned_environment()
+        self._dbus = None
 
     def _start_dbus(self):
-        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                             env=self.env, capture_output=True, text=True, check=True).stdout.split()
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = out[0]
-        self._dbus_pid = int(out[1])
+        # A child of this process, so it ends with the session, and with the test at its timeout.
+        self._dbus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=self.env,
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(self._dbus)
+        ready, _, _ = select.select([self._dbus.stdout], [], [], 20)
+        if not ready:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._dbus.stdout.readline().strip()
 
     def _end_processes(self):
         for p in reversed(self.procs):
@@ -49,12 +65,10 @@ class Session:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
-        if self._dbus_pid:
-            try:
-                os.kill(self._dbus_pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            self._dbus_pid = None
+            if p.stdout:
+                p.stdout.close()
+        self.procs = []
+        self._dbus = None
 
     def start(self, args, cwd=None, env=None, **kw):
         """Starts a program in this session; it is ended with the session if still running."""
@@ -74,9 +88,9 @@ class Session:
 class XSession(Session):
     """A private X display with a window manager, and the processes started on it."""
 
-    def __init__(self, width=1280, height=1024, dbus=False):
+    def __init__(self, width=1280, height=1024, dbus=False, dpi=DPI):
         super().__init__()
-        self.width, self.height, self.want_dbus = width, height, dbus
+        self.width, self.height, self.want_dbus, self.dpi = width, height, dbus, dpi
         self.display = None
 
     def __enter__(self):
@@ -92,6 +106,7 @@ class XSession(Session):
                 # A machine busy with other work can keep the window manager from starting for a while.
                 wait_for(lambda: self._wm_ready() or wm.poll() is not None, timeout=60, what="openbox")
                 if wm.poll() is None:
+                    self.set_dpi(self.dpi)
                     return self
             raise AssertionError(f"openbox left display {self.display} at once, three times")
         except BaseException:
@@ -102,9 +117,11 @@ class XSession(Session):
     def _start_display(self):
         """A new X server and a window manager on it; returns the window manager's process."""
         read_fd, write_fd = os.pipe()
+        # -noreset: without it the server starts afresh whenever its last client leaves, which drops
+        # the resources set on it and races the window manager's first connection.
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24",
-             "-nolisten", "tcp", "-dpi", "96"],
+             "-nolisten", "tcp", "-dpi", str(self.dpi), "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.procs.append(xvfb)
@@ -124,7 +141,7 @@ class XSession(Session):
         self.env["DISPLAY"] = self.display
         self.env["QT_QPA_PLATFORM"] = "xcb"
         self.env.pop("WAYLAND_DISPLAY", None)
-        if self.want_dbus and not self._dbus_pid:
+        if self.want_dbus and not self._dbus:
             self._start_dbus()
         wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(wm)
@@ -139,6 +156,15 @@ class XSession(Session):
         self._end_processes()
         shutil.rmtree(self.runtime, ignore_errors=True)
         return False
+
+    def set_dpi(self, dpi):
+        """The resolution programs started from now on lay themselves out for (Xft.dpi)."""
+        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                        f"Xft.dpi:\t{dpi}\n"], env=self.env, check=True)
+
+    def scaled(self, px120):
+        """A length of a layout given at 120 dpi, as the program rounds it at the session's resolution."""
+        return int(math.floor(px120 * self.dpi / 120 + 0.5))
 
     # --- X queries and input -------------------------------------------------------------------
     def xdotool(self, *args, check=True):
@@ -183,10 +209,6 @@ class XSession(Session):
         out = self.xdotool("getwindowgeometry", "--shell", window)
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-    def click(self, window, x, y, button=1):
-        """Clicks at (x, y) relative to the window's top-left corner."""
-        self.xdotool("mousemove", "--window", window, x, y, "click", button)
 
     def type_text(self, text, delay_ms=30):
         self.xdotool("type", "--delay", delay_ms, text)

@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import TAVRIN_BIN, XSession, wait_for  # noqa: E402
+from a11y import Accessible  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DRIVER = os.environ.get("TAVRIN_CALC_DRIVER", "")
@@ -29,7 +30,7 @@ class CalculatorLauncher(unittest.TestCase):
     def setUp(self):
         if not DRIVER or not os.path.exists(DRIVER):
             self.skipTest("TAVRIN_CALC_DRIVER is not set")
-        self.session = XSession().__enter__()
+        self.session = XSession(dbus=True).__enter__()
         self.addCleanup(self.session.__exit__, None, None, None)
         self.bin = tempfile.mkdtemp(prefix="tavrin-calc-")
         self.addCleanup(shutil.rmtree, self.bin, True)
@@ -121,19 +122,19 @@ class CalculatorLauncher(unittest.TestCase):
             self.skipTest("TAVRIN_BIN is not set")
         folder = tempfile.mkdtemp(prefix="tavrin-calc-run-")
         self.addCleanup(shutil.rmtree, folder, True)
-        proc = self.session.start_tavrin(folder, env={"PATH": self.bin})
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.session.env["DBUS_SESSION_BUS_ADDRESS"]
+        proc = self.session.start_tavrin(folder, env={"PATH": self.bin, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         main = self.session.wait_window("Tavrin", pid=proc.pid, timeout=60)
         wait_for(lambda: self.session.active_window() == main, what="the main window to be active")
+        ui = Accessible(proc.pid)
 
-        # ButtonCa1 at 112, 1 (121 x 32) on the toolbar, at 96 dpi.
-        button = (int((112 + 60) * 0.8), int((1 + 16) * 0.8))
-        self.session.click(main, *button)
+        ui.press(CALC)
         wait_for(lambda: self.starts() > 0, what="the stand-in calculator to start")
 
         calc = self.titled_window(CALC)
         self.session.xdotool("windowactivate", "--sync", main)
         wait_for(lambda: self.session.active_window() == main, what="the main window to be active again")
-        self.session.click(main, *button)
+        ui.press(CALC)
         wait_for(lambda: self.session.active_window() == calc, what="the calculator to be active")
         time.sleep(START_GRACE)
         self.assertEqual(self.starts(), 1, "the running calculator was not found")

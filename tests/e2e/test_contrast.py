@@ -40,20 +40,27 @@ def contrast(a, b):
     return (light + 0.05) / (dark + 0.05)
 
 
+def shade_of(rgb):
+    return tuple(channel >> 4 for channel in rgb)
+
+
 def measure(image, box, inset=2, right_half=False, caret=False, depth=4):
     """(background, text, strongest, ratio) of a box of the screen.
 
-    The background is the box's most common colour. Pixels are ranked by their contrast with it: the
-    text colour is the one `depth` pixels down, so a stray pixel does not decide; `strongest` is the
-    top. A caret (a line through the whole box, in a field that has the focus) is not text; nor is a
-    button's picture (`right_half`: the caption's end, right of the centre).
+    The background is the box's most common colour, counted in shades (a picture's gradient under
+    large type would otherwise split it and let the text's one colour win). Pixels are ranked by
+    their contrast with it: the text colour is the one `depth` pixels down, so a stray pixel does not
+    decide; `strongest` is the top. A caret (a line through the whole box, in a field that has the
+    focus) is not text; nor is a button's picture (`right_half`: the caption's end, right of the
+    centre).
     """
     x, y, w, h = box
     left = x + (w // 2 if right_half else inset)
     crop = image.crop((left, y + inset, x + w - inset, y + h - inset)).convert("RGB")
     width, height = crop.size
     pixels = list(crop.getdata())
-    background = Counter(pixels).most_common(1)[0][0]
+    shade = Counter(shade_of(p) for p in pixels).most_common(1)[0][0]
+    background = Counter(p for p in pixels if shade_of(p) == shade).most_common(1)[0][0]
     if caret:
         lines = {c for c in range(width)
                  if sum(pixels[r * width + c] != background for r in range(height)) >= 0.9 * height}

@@ -54,8 +54,7 @@ class LooksTest(unittest.TestCase):
     def start(self, dpi, env=None):
         """The program in an empty folder at `dpi`; (process, main window, its controls)."""
         x = self.x
-        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                        f"Xft.dpi:\t{dpi}\n"], env=x.env, check=True)
+        x.set_dpi(dpi)
         folder = tempfile.mkdtemp(prefix="tavrin-e2e-")
         self.addCleanup(shutil.rmtree, folder, True)
         proc = x.start_tavrin(folder, env=dict(env or {}, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
@@ -73,27 +72,24 @@ class LooksTest(unittest.TestCase):
         self.assertLessEqual(abs(2 * fx + fw - WIDTH), 1, f"{what}: frame {fw} x {fh} at {fx}, {fy}")
         self.assertLessEqual(abs(2 * fy + fh - HEIGHT), 1, f"{what}: frame {fw} x {fh} at {fx}, {fy}")
 
-    def close_and_come_back(self, window, title, button, main):
-        self.x.click(window, *button)
+    def close_and_come_back(self, ui, title, main):
+        ui.press("退  出")
         wait_for(lambda: not self.x.windows(title), what=f"{title} to close")
         wait_for(lambda: self.x.active_window() == main, what="the main window to be active again")
 
     def test_windows_are_centred_at_every_showing(self):
         x = self.x
-        proc, main, ui = self.start(96)
+        proc, main, ui = self.start(x.dpi)
         self.assertCentred(main, "the main window")
-        x.screenshot("main_window_96dpi")
-
-        def at(left, top):  # a point of a 120-dpi layout, on this 96-dpi screen
-            return int(left * 0.8), int(top * 0.8)
+        x.screenshot(f"main_window_{x.dpi}dpi")
 
         for showing in (1, 2):
-            x.click(main, *at(248 + 20, 16))  # SpeedButton2: About
+            ui.press("關於...")
             about = x.wait_window("關於...")
             self.assertCentred(about, f"About, showing {showing}")
-            self.close_and_come_back(about, "關於...", at(496 + 47, 8 + 16), main)  # 退  出
+            self.close_and_come_back(ui, "關於...", main)
 
-        x.click(main, *at(50, 16))  # 設定
+        ui.press("設定")
         wait_for(lambda: ui.showing("push button", "確 定"), what="the settings panel")
         title = "<<長度：公尺(m)>> 設定修正"
         for showing in (1, 2):
@@ -106,15 +102,15 @@ class LooksTest(unittest.TestCase):
             wait_for(lambda: x.active_window() == main, what="the main window to be active again")
 
         for showing in (1, 2):
-            x.click(main, *at(360 + 60, 8 + 16))  # 設定說明
+            ui.press("設定說明")
             help_window = x.wait_window("設定說明")
             self.assertCentred(help_window, f"the help window, showing {showing}")
-            self.close_and_come_back(help_window, "設定說明", at(496 + 47, 8 + 16), main)
+            self.close_and_come_back(ui, "設定說明", main)
 
     def test_standard_buttons_read_in_chinese_whatever_the_locale(self):
         x = self.x
-        proc, main, ui = self.start(96, env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
-        x.click(main, int(50 * 0.8), int(16 * 0.8))  # 設定
+        proc, main, ui = self.start(x.dpi, env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        ui.press("設定")
         wait_for(lambda: ui.showing("push button", "確 定"), what="the settings panel")
         x.key("Delete")  # remove the current unit: a confirmation box
         wait_for(lambda: ui.showing("push button", "是(Y)") and ui.showing("push button", "否(N)"),

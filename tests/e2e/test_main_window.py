@@ -27,8 +27,8 @@ class MainWindowTest(unittest.TestCase):
             self.assertTrue(harness.read_bytes(unit_file).startswith(first_line))
 
             window = x.wait_window("Tavrin", pid=proc.pid)
-            # 657 x 431 at 120 dpi, on a 96 dpi screen.
-            self.assertEqual(x.geometry(window)[2:], (526, 345))
+            # 657 x 431 at 120 dpi.
+            self.assertEqual(x.geometry(window)[2:], (x.scaled(657), x.scaled(431)))
             wait_for(lambda: x.active_window() == window, what="the main window to be active")
 
             ui = Accessible(proc.pid)
@@ -52,8 +52,20 @@ class MainWindowTest(unittest.TestCase):
             x.key("ctrl+Tab")
             wait_for(lambda: ui.text("公克(g)") == "1000", what="the mass page")
 
-            # 離開 at 552, 0 (97 x 33) on the toolbar, at 96 dpi.
-            x.click(window, int(600 * 0.8), int(16 * 0.8))
+            ui.press("離開")
+            self.assertEqual(proc.wait(timeout=20), 0)
+
+            # Under a locale whose decimal symbol is a comma, numbers are typed and shown with one.
+            with open(unit_file, "wb") as f:
+                f.write("長度,公尺(m),1,0,9E99,0\r\n長度,公里,1E-3,0,9E99,0\r\n".encode("cp950"))
+            proc = x.start_tavrin(folder, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "LC_ALL": "de_DE.UTF-8"})
+            window = x.wait_window("Tavrin", pid=proc.pid)
+            wait_for(lambda: x.active_window() == window, what="the main window to be active")
+            ui = Accessible(proc.pid)
+            wait_for(lambda: ui.text("公里") == "0,001", timeout=30, what="the page's values")
+            x.type_text("2,5")
+            wait_for(lambda: ui.text("公里") == "0,0025", what="2,5 m in kilometres")
+            ui.press("離開")
             self.assertEqual(proc.wait(timeout=20), 0)
 
     def test_refused_key_rings_the_display_bell(self):

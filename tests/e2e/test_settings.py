@@ -9,13 +9,8 @@ import harness  # noqa: E402
 from harness import wait_for  # noqa: E402
 from a11y import Accessible  # noqa: E402
 
-SCALE = 96 / 120  # the session's screen runs at 96 dpi; layouts are given at 120
 UNIT_FILE_SIZE = 4776
 CHANGED_LINE = "長度,公釐(毫米mm),1000.5,0,9.99999E99,0\r\n".encode("cp950")
-
-
-def at(x, y):
-    return int(x * SCALE), int(y * SCALE)
 
 
 class SettingsTest(unittest.TestCase):
@@ -34,8 +29,8 @@ class SettingsTest(unittest.TestCase):
                      what="Unit.Txt with the built-in table")
             wait_for(lambda: ui.text("公釐(毫米mm)") == "1000", timeout=30, what="the first page's values")
 
-            # 設定 on the toolbar; the grid takes the focus with its first unit current.
-            x.click(window, *at(50, 16))
+            # The grid takes the focus with its first unit current.
+            ui.press("設定")
             wait_for(lambda: ui.showing("push button", "確 定"), what="the settings panel")
             x.screenshot("settings_mode")
 
@@ -50,7 +45,7 @@ class SettingsTest(unittest.TestCase):
             wait_for(lambda: not x.windows("<<長度：公釐(毫米mm)>> 設定修正"), what="the unit editor to close")
             self.assertNotIn(CHANGED_LINE, harness.read_bytes(unit_file))  # nothing written before OK
 
-            x.click(window, *at(528 + 54, 8 + 16))  # 確 定
+            ui.press("確 定")
             wait_for(lambda: CHANGED_LINE in harness.read_bytes(unit_file), what="Unit.Txt with the change")
             data = harness.read_bytes(unit_file)
             lines = data.split(b"\r\n")
@@ -67,13 +62,13 @@ class SettingsTest(unittest.TestCase):
             x.type_text("2")
             wait_for(lambda: ui.text("公釐(毫米mm)") == "2001", what="typing on the page after OK")
             self.assertEqual(len(x.windows("Tavrin", pid=proc.pid)), 1)
-            x.click(window, *at(600, 16))  # 離開
+            ui.press("離開")
             self.assertEqual(proc.wait(timeout=20), 0)
 
             proc, window, ui = self.start(x, folder)
             wait_for(lambda: ui.text("公釐(毫米mm)") == "1000.5", timeout=30, what="the change after a restart")
             self.assertEqual(harness.read_bytes(unit_file), data)
-            x.click(window, *at(600, 16))
+            ui.press("離開")
             self.assertEqual(proc.wait(timeout=20), 0)
 
 

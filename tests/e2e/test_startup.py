@@ -194,7 +194,7 @@ class StartupTest(unittest.TestCase):
         if not harness.TAVRIN_BIN:
             self.skipTest("TAVRIN_BIN is not set")
         # A display number nobody serves: Xvfb is not started for this case.
-        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DISPLAY")}
+        env = {k: v for k, v in harness.pinned_environment().items() if k not in ("WAYLAND_DISPLAY", "DISPLAY")}
         for platform in ("xcb", None):
             with self.subTest(platform=platform), TempDir() as cwd:
                 run_env = dict(env, DISPLAY=":4093")
