@@ -238,7 +238,7 @@ class ContrastTest(unittest.TestCase):
 
     def about(self, screen):
         x = screen.x
-        screen.click(screen.find("push button", "關於..."))
+        screen.ui.press("關於...")
         dialog = screen.wait("dialog", "關於...")
         labels = screen.all("label", dialog)
         close = screen.find("push button", "退  出", inside=dialog)
@@ -253,7 +253,7 @@ class ContrastTest(unittest.TestCase):
 
     def settings(self, screen, light):
         x = screen.x
-        screen.click(screen.find("push button", "設定"))
+        screen.ui.press("設定")
         screen.wait("push button", "確 定")
         quantity = screen.find("label", "長度")
         items = screen.all("list item", screen.find("list", "量別"))
@@ -282,7 +282,7 @@ class ContrastTest(unittest.TestCase):
 
     def help(self, screen, light):
         x = screen.x
-        screen.click(screen.find("push button", "設定說明"))
+        screen.ui.press("設定說明")
         dialog = screen.wait("dialog", "設定說明")
         memo = screen.find("text", "設定說明", inside=dialog)
         close = screen.find("push button", "退  出", inside=dialog)
@@ -297,7 +297,7 @@ class ContrastTest(unittest.TestCase):
     def close_help_window(self, screen, image, window, title, close):
         """The one button of the help window, in either role: measured, then pressed."""
         self.check(image, window, "button 退  出", extents(close))
-        screen.click(close)
+        screen.ui.press(close.name)
         wait_for(lambda: screen.find("dialog", title) is None, what=f"the {window} window to close")
 
     def unit_editor(self, screen, light):
@@ -326,7 +326,7 @@ class ContrastTest(unittest.TestCase):
         # An empty unit name is refused with a message box.
         x.key("ctrl+a", "BackSpace")
         wait_for(lambda: screen.ui.text("單位名稱:") == "", what="the unit name cleared")
-        screen.click(screen.find("push button", "確  定", inside=dialog))
+        screen.ui.press("確  定")
         box = screen.wait("alert", "Tavrin")
         text = screen.find("label", inside=box)
         ok = screen.find("push button", inside=box)

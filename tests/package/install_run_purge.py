@@ -106,8 +106,7 @@ class InstalledPackageTest(unittest.TestCase):
             wait_for(lambda: ui.text("公釐(毫米mm)") == "25000", what="25 m in millimetres")
             x.screenshot("installed_package")
 
-            # 離開 at 552, 0 (97 x 33) on the toolbar, at 96 dpi.
-            x.click(window, int(600 * 0.8), int(16 * 0.8))
+            ui.press("離開")
             self.assertEqual(proc.wait(timeout=20), 0)
 
 
