@@ -1,7 +1,11 @@
 """The program's controls as the accessibility bus shows them (Debian's python3-pyatspi).
 
-The program must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the session's D-Bus.
+The program must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the session's D-Bus. Run as
+`python3 a11y.py PID NAME`, this presses the button NAME of the program PID: as the user the program
+runs as, on that user's bus, which refuses everyone else.
 """
+import sys
+
 import pyatspi
 from gi.repository import Atspi, GLib
 
@@ -86,3 +90,7 @@ class Accessible:
                 raise
         finally:
             Atspi.set_timeout(CALL_TIMEOUT, STARTUP_TIMEOUT)
+
+
+if __name__ == "__main__":
+    Accessible(int(sys.argv[1])).press(sys.argv[2])

@@ -3,6 +3,7 @@ program could not read is never written over. The program runs here as the unpri
 the test itself, as root, plays the other user."""
 import os
 import pwd
+import select
 import socket
 import stat
 import subprocess
@@ -14,11 +15,7 @@ import harness  # noqa: E402
 from harness import TempDir, XSession, wait_for  # noqa: E402
 
 TITLE = "Tavrin"
-SCALE = 96 / 120  # the session's screen runs at 96 dpi; layouts are given at 120
-
-
-def at(x, y):
-    return int(x * SCALE), int(y * SCALE)
+A11Y = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y.py")
 
 
 class OtherUsersTest(unittest.TestCase):
@@ -28,6 +25,7 @@ class OtherUsersTest(unittest.TestCase):
         if not harness.TAVRIN_BIN:
             self.skipTest("TAVRIN_BIN is not set")
         self.nobody = pwd.getpwnam("nobody")
+        self.drop = ["setpriv", f"--reuid={self.nobody.pw_uid}", f"--regid={self.nobody.pw_gid}", "--clear-groups"]
 
     def folder_of_nobody(self, path, mode=0o700):
         os.makedirs(path, exist_ok=True)
@@ -36,8 +34,21 @@ class OtherUsersTest(unittest.TestCase):
         return path
 
     def start_as_nobody(self, session, cwd, env):
-        drop = ["setpriv", f"--reuid={self.nobody.pw_uid}", f"--regid={self.nobody.pw_gid}", "--clear-groups"]
-        return session.start(drop + [harness.TAVRIN_BIN], cwd=cwd, env=env)
+        return session.start(self.drop + [harness.TAVRIN_BIN], cwd=cwd, env=env)
+
+    def accessible_as_nobody(self, session, env):
+        """Adds to `env` a session bus of nobody's own, which the program's controls are shown on."""
+        bus = session.start(self.drop + ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        ready, _, _ = select.select([bus.stdout], [], [], 20)
+        self.assertTrue(ready, "dbus-daemon did not start")
+        env.update(DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().strip(), QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+
+    def press_as_nobody(self, session, env, pid, name):
+        """Presses a button of the program by its accessible name, as the user it runs as."""
+        r = subprocess.run(self.drop + ["/usr/bin/python3", A11Y, str(pid), name], env=dict(session.env, **env),
+                           capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
 
     def new_window(self, session, pid, known, timeout=20):
         """A window titled Tavrin of the process that is not among `known`."""
@@ -104,6 +115,7 @@ class OtherUsersTest(unittest.TestCase):
             os.chmod(base, 0o755)
             folder = self.folder_of_nobody(os.path.join(base, "work"), 0o755)
             env = {"HOME": folder, "XDG_RUNTIME_DIR": self.folder_of_nobody(os.path.join(base, "run"))}
+            self.accessible_as_nobody(session, env)
             # The user may write the file but not read it.
             unit_file = os.path.join(folder, "Unit.Txt")
             with open(unit_file, "wb") as f:
@@ -122,7 +134,7 @@ class OtherUsersTest(unittest.TestCase):
             main = session.wait_window(TITLE, pid=proc.pid)
             wait_for(lambda: session.active_window() == main, what="the main window to be active")
 
-            session.click(main, *at(50, 16))  # 設定; the grid takes the focus
+            self.press_as_nobody(session, env, proc.pid, "設定")  # the grid takes the focus
             # Delete asks about the current unit once settings mode is on.
             def confirmation():
                 session.key("Delete")
@@ -134,7 +146,7 @@ class OtherUsersTest(unittest.TestCase):
             session.key("Return")  # Yes
             wait_for(lambda: question not in session.windows(TITLE, pid=proc.pid), what="the question to close")
 
-            session.click(main, *at(528 + 54, 8 + 16))  # 確 定
+            self.press_as_nobody(session, env, proc.pid, "確 定")
             refusal = self.new_window(session, proc.pid, {main})
             session.screenshot("ok-refused-unread-table")
             st = os.stat(unit_file)
