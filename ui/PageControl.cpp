@@ -249,8 +249,8 @@ void PageControl::relayout() {
     m_tabStrip->setGeometry(0, 0, width, top);
     m_pageArea->setGeometry(margin, top + margin, std::max(0, width - 2 * margin),
                             std::max(0, height() - top - 2 * margin));
-    if (ConversionPage* current = currentPage())
-        current->setGeometry(m_pageArea->rect());
+    if (ConversionPage* page = currentPage())
+        page->setGeometry(m_pageArea->rect());
     m_placeholder->setGeometry(rect());
     update();
 }

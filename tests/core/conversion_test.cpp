@@ -78,7 +78,7 @@ TEST(DefaultTable, ConductivityPerInchAgreesWithThePerFootLineAboveIt) {
     ASSERT_EQ(rows.size(), 5u);
     const long double perFoot = ReadNumber(rows[3][1]);
     const long double perInchDay = ReadNumber(rows[4][1]);
-    EXPECT_NEAR(perInchDay / (perFoot * 24 * 12), 1.0L, 0.001L);
+    EXPECT_NEAR(static_cast<double>(perInchDay / (perFoot * 24 * 12)), 1.0, 0.001);
 }
 
 struct Bound {

@@ -95,7 +95,7 @@ const std::vector<EditCase> kEdits = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ops, TableEdit, testing::ValuesIn(kEdits),
-                         [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<EditCase>& row) { return row.param.name; });
 
 // ---- Refusals leave the table as it was ---------------------------------------------------------
 
@@ -160,7 +160,7 @@ const std::vector<RefusalCase> kRefusals = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ops, TableRefused, testing::ValuesIn(kRefusals),
-                         [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
 
 // ---- Quantity names ----------------------------------------------------------------------------
 

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "\x80\xff\xa4,\x7f\x01\xfe\xfe,\xc8\x30\r\n",
                              {"\x80\xff\xa4,\x7f\x01\xfe\xfe,\xc8\x30"}},
                     ReadCase{"LongLine", std::string(100000, 'x') + "\r\n", {std::string(100000, 'x')}}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReadCase>& row) { return row.param.name; });
 
 TEST_F(UnitFileTest, MissingFileIsWrittenFromTheTable) {
     LineList table(DefaultTableText());

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"LongLineOfAnyBytes",
                              std::string(70000, '\xfe') + "\x80\xff\r\n",
                              {std::string(70000, '\xfe') + "\x80\xff"}}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReadCase>& row) { return row.param.name; });
 
 TEST_F(UnitFileTest, MissingFileIsWrittenFromTheTable) {
     LineList table(DefaultTableText());

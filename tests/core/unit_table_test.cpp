@@ -171,7 +171,8 @@ TEST(GridTitles, AreTheBig5ColumnTitles) {
 
 std::uint64_t Fnv1a64(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (unsigned char b : bytes) {
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
         hash ^= b;
         hash *= 0x100000001b3ULL;
     }
