@@ -13,7 +13,8 @@ using UnitRow = std::array<std::string, 5>; // unit name, ratio, offset, maximum
 // Checks the text typed for unit n (1-based) against its bounds.
 // Rejected -> std::nullopt; Accepted -> the base value.
 // A bad table text throws NumberTextError; float faults throw FloatError.
-std::optional<double> ConvertEntry(const std::vector<UnitRow>& rows, int n, std::string_view typed, char decimal = '.');
+std::optional<double> ConvertEntry(const std::vector<UnitRow>& rows, int n, std::string_view typed,
+                                   char decimal = '.');
 
 // The text shown for one unit at a base value: ConvertedText(base x ratio + offset).
 std::string UnitValueText(const UnitRow& row, double base, char decimal = '.');

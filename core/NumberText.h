@@ -6,7 +6,8 @@
 
 namespace tavrin {
 
-static_assert(std::numeric_limits<long double>::digits == 64, "long double must be the x87 80-bit extended format");
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the x87 80-bit extended format");
 
 // Reads number text in extended precision; throws NumberTextError.
 long double ReadNumber(std::string_view text, char decimal = '.');

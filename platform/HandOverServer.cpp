@@ -105,7 +105,8 @@ void HandOverServer::acceptPending() {
                 return;
             }
             const QByteArray line = socket->readLine(kMaxLine + 1);
-            if (const auto token = ParseRequest(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+            if (const auto token =
+                    ParseRequest(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
                 socket->write(m_bringForward(*token) ? kDone : kNone);
                 socket->flush();
             }

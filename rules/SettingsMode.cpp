@@ -289,7 +289,8 @@ void SettingsMode::SButtonIsClick() {
             if (shown >= edit.row)
                 ++shown;
         }
-        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(row), static_cast<std::uint32_t>(edit.row));
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(row),
+                       static_cast<std::uint32_t>(edit.row));
         ++m_run.length;
         m_view.ShowUnits(row);
     });

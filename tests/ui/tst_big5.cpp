@@ -29,7 +29,10 @@ private Q_SLOTS:
 
     void badBytesShowAsReplacementAndDecodingGoesOn() {
         // 0xFF starts no character; 0xA4 alone at the end is half a character.
-        QCOMPARE(FromBig5(std::string("a\xff" "b\xa4", 4)), QStringLiteral("a\uFFFDb\uFFFD"));
+        QCOMPARE(FromBig5(std::string("a\xff"
+                                      "b\xa4",
+                                      4)),
+                 QStringLiteral("a\uFFFDb\uFFFD"));
     }
 
     void charactersWithoutBig5FormAreRefused() {

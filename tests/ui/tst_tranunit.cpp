@@ -632,11 +632,14 @@ private Q_SLOTS:
 
     void errorBoxesCarryTheWholeMessagePlainly() {
         // A NUL byte in a table text is part of the text the message quotes.
-        static const char withNul[] = "x,y,10\0" "00,0,9,0\r\n";
-        Fixture f(Table({"長度,公尺(m),1,0,9.99999E99,0", "x,z,1,0,9,0"}) + std::string(withNul, sizeof withNul - 1));
+        static const char withNul[] = "x,y,10\0"
+                                      "00,0,9,0\r\n";
+        Fixture f(Table({"長度,公尺(m),1,0,9.99999E99,0", "x,z,1,0,9,0"}) +
+                  std::string(withNul, sizeof withNul - 1));
         f.clickTab(QStringLiteral("x"));
         const QString quoted = QStringLiteral("'10") + QChar(0) + QStringLiteral("00'");
-        QCOMPARE(f.boxes.errors, QStringList{quoted + QStringLiteral(" is not a valid floating point value.")});
+        QCOMPARE(f.boxes.errors,
+                 QStringList{quoted + QStringLiteral(" is not a valid floating point value.")});
 
         // Running out of memory is said in words, not in the library's.
         QCOMPARE(tavrin::ui::ErrorText(std::bad_alloc()), QStringLiteral("Out of memory"));

@@ -449,7 +449,8 @@ private Q_SLOTS:
                                                 << "'y' is not a valid floating point value." << 5 << point;
         // Read as a number under a decimal-comma locale, but a comma would split the table line.
         QTest::newRow("decimal comma")
-            << t("m", "1,5", "0", "9", "0") << QStringLiteral("數值不可含有逗號「,」，\r\n請修正後再試。") << QString() << 2 << comma;
+            << t("m", "1,5", "0", "9", "0") << QStringLiteral("數值不可含有逗號「,」，\r\n請修正後再試。")
+            << QString() << 2 << comma;
     }
 
     void okChecks() {

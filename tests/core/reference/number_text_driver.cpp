@@ -40,9 +40,10 @@ int main() {
             std::uint64_t significand = 0;
             unsigned signExponent = 0;
             std::cin >> std::dec >> precision >> std::hex >> significand >> signExponent >> std::dec;
-            std::printf("%s\n", tavrin::NumberText(FromBits(significand, static_cast<std::uint16_t>(signExponent)),
-                                                   precision)
-                                    .c_str());
+            std::printf(
+                "%s\n",
+                tavrin::NumberText(FromBits(significand, static_cast<std::uint16_t>(signExponent)), precision)
+                    .c_str());
         } else if (op == "R") {
             std::string text;
             std::cin >> text;

@@ -34,7 +34,9 @@ TempWorkDir::TempWorkDir() : m_previous(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
 }
 
-TempWorkDir::~TempWorkDir() { QDir::setCurrent(m_previous); }
+TempWorkDir::~TempWorkDir() {
+    QDir::setCurrent(m_previous);
+}
 
 void TempWorkDir::write(const QString& name, const std::string& bytes) const {
     QFile file(m_dir.filePath(name));
@@ -58,7 +60,9 @@ BeepRecorder::BeepRecorder() {
     });
 }
 
-BeepRecorder::~BeepRecorder() { platform::SetBeepSink({}); }
+BeepRecorder::~BeepRecorder() {
+    platform::SetBeepSink({});
+}
 
 DialogRecorder::DialogRecorder() {
     ui::DialogHooks hooks;
@@ -86,7 +90,9 @@ DialogRecorder::DialogRecorder() {
     ui::SetDialogHooks(std::move(hooks));
 }
 
-DialogRecorder::~DialogRecorder() { ui::SetDialogHooks({}); }
+DialogRecorder::~DialogRecorder() {
+    ui::SetDialogHooks({});
+}
 
 void DialogRecorder::clear() {
     errors.clear();
@@ -101,7 +107,9 @@ DecimalSymbolOverride::DecimalSymbolOverride(char symbol) : m_symbol(symbol) {
     platform::SetDecimalSymbolSource([this] { return m_symbol; });
 }
 
-DecimalSymbolOverride::~DecimalSymbolOverride() { platform::SetDecimalSymbolSource({}); }
+DecimalSymbolOverride::~DecimalSymbolOverride() {
+    platform::SetDecimalSymbolSource({});
+}
 
 void PinLocale() {
     qputenv("LC_ALL", "C.UTF-8");

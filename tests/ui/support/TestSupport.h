@@ -133,7 +133,7 @@ private:
 // main() of a widget test: the pinned locale, then the application and the modal guard.
 #define TAVRIN_TEST_MAIN(TestObject)                                                                         \
     int main(int argc, char* argv[]) {                                                                       \
-        tavrin::test::PinLocale();                                                                         \
+        tavrin::test::PinLocale();                                                                           \
         QApplication app(argc, argv);                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
         tavrin::test::ModalGuard modalGuard;                                                                 \
