@@ -4,10 +4,12 @@ the test itself, as root, plays the other user."""
 import os
 import pwd
 import select
+import shutil
 import socket
 import stat
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -15,7 +17,7 @@ import harness  # noqa: E402
 from harness import TempDir, XSession, wait_for  # noqa: E402
 
 TITLE = "Tavrin"
-A11Y = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y.py")
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class OtherUsersTest(unittest.TestCase):
@@ -26,6 +28,15 @@ class OtherUsersTest(unittest.TestCase):
             self.skipTest("TAVRIN_BIN is not set")
         self.nobody = pwd.getpwnam("nobody")
         self.drop = ["setpriv", f"--reuid={self.nobody.pw_uid}", f"--regid={self.nobody.pw_gid}", "--clear-groups"]
+        # The checkout may sit where only root can read (a private clone): the accessibility helper that
+        # runs as nobody gets a copy of its own.
+        scripts = tempfile.mkdtemp(prefix="tavrin-a11y-")
+        self.addCleanup(shutil.rmtree, scripts, ignore_errors=True)
+        os.chmod(scripts, 0o755)
+        for name in ("a11y.py", "harness.py"):
+            shutil.copyfile(os.path.join(HERE, name), os.path.join(scripts, name))
+            os.chmod(os.path.join(scripts, name), 0o644)
+        self.a11y = os.path.join(scripts, "a11y.py")
 
     def folder_of_nobody(self, path, mode=0o700):
         os.makedirs(path, exist_ok=True)
@@ -46,7 +57,8 @@ class OtherUsersTest(unittest.TestCase):
 
     def press_as_nobody(self, session, env, pid, name):
         """Presses a button of the program by its accessible name, as the user it runs as."""
-        r = subprocess.run(self.drop + ["/usr/bin/python3", A11Y, str(pid), name], env=dict(session.env, **env),
+        r = subprocess.run(self.drop + ["/usr/bin/python3", "-B", self.a11y, str(pid), name],
+                           env=dict(session.env, **env),
                            capture_output=True, text=True, timeout=60)
         self.assertEqual(r.returncode, 0, r.stderr)
 
