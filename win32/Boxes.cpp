@@ -158,7 +158,7 @@ std::optional<std::string> Boxes::AskText(const std::string& title, const std::s
         CreateWindowExW(0, L"BUTTON", L"取消", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
                         window, reinterpret_cast<HMENU>(IDCANCEL), instance, nullptr);
     Layout layout;
-    const FontSpec kai{Family::Kai, 17, false};
+    const FontStyle kai{Family::Kai, 17, false};
     layout.Add(label, {16, 12, 388, 42}, kai);
     layout.Add(query.edit, {16, 60, 388, 28}, kai);
     layout.Add(ok, {216, 104, 90, 32}, kai);

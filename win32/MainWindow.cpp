@@ -75,7 +75,7 @@ void MainWindow::CreateWindows() {
 void MainWindow::CreateToolbar() {
     Panel4 = CreatePanel(Handle(), {}, true);
     m_layout.Add(Panel4, {0, 0, 657, 33});
-    const FontSpec kai20{Family::Kai, 20};
+    const FontStyle kai20{Family::Kai, 20};
     ButtonSet = CreateButton(Panel4, kButtonSet, L"設定", ButtonKind::PushSkipTab, IDP_TOOLS);
     m_layout.Add(ButtonSet, {0, 0, 105, 33}, kai20);
     ButtonCa1 = CreateButton(Panel4, kButtonCa1, L"小算盤", ButtonKind::PushSkipTab, IDP_CALCULATOR);

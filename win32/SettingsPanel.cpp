@@ -65,8 +65,8 @@ SettingsPanel::SettingsPanel(MainWindow& window, rules::TableDocument& table, co
 void SettingsPanel::CreateControls(HWND main, Layout& layout) {
     Panel1 = CreatePanel(main, {}, false);
     layout.Add(Panel1, {0, 0, 657, 431});
-    const FontSpec kai20{Family::Kai, 20};
-    const FontSpec kai23{Family::Kai, 23};
+    const FontStyle kai20{Family::Kai, 20};
+    const FontStyle kai23{Family::Kai, 23};
 
     // The tab stops first, in their order: the list, the grid, the calculator button.
     LabelQt = CreateLabel(Panel1, L"", {colour::kBlue, false, colour::kWhite, DT_CENTER});

@@ -342,15 +342,15 @@ const std::wstring& FaceName(Family family) {
     return faces[static_cast<std::size_t>(family)];
 }
 
-HFONT Font(const FontSpec& spec, UINT dpi) {
+HFONT Font(const FontStyle& style, UINT dpi) {
     static std::map<std::tuple<int, int, bool>, HFONT> fonts;
-    const int height = Px(spec.height, dpi);
-    const auto key = std::make_tuple(static_cast<int>(spec.family), height, spec.bold);
+    const int height = Px(style.height, dpi);
+    const auto key = std::make_tuple(static_cast<int>(style.family), height, style.bold);
     if (const auto found = fonts.find(key); found != fonts.end())
         return found->second;
-    const HFONT font = CreateFontW(-height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+    const HFONT font = CreateFontW(-height, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, FaceName(spec.family).c_str());
+                                   DEFAULT_PITCH | FF_DONTCARE, FaceName(style.family).c_str());
     fonts[key] = font;
     return font;
 }
@@ -478,11 +478,11 @@ void Layout::Add(HWND control, Box design) {
     m_items.push_back({control, design, false, {}, false});
 }
 
-void Layout::Add(HWND control, Box design, FontSpec font) {
+void Layout::Add(HWND control, Box design, FontStyle font) {
     m_items.push_back({control, design, true, font, false});
 }
 
-void Layout::AddFitted(HWND control, Box design, FontSpec font) {
+void Layout::AddFitted(HWND control, Box design, FontStyle font) {
     m_items.push_back({control, design, true, font, true});
 }
 

@@ -21,14 +21,14 @@ SIZE FrameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
 void CentreOnScreen(HWND window);
 
 enum class Family { Kai, Times, Sans };
-struct FontSpec {
+struct FontStyle {
     Family family = Family::Sans;
     int height = 13; // character height in pixels at 120 dpi
     bool bold = false;
 };
 // The font at `dpi`; fonts live as long as the program. Where a family is missing, the closest
 // face the system has takes its place.
-HFONT Font(const FontSpec& spec, UINT dpi);
+HFONT Font(const FontStyle& style, UINT dpi);
 // The face used for a family on this system.
 const std::wstring& FaceName(Family family);
 
@@ -61,9 +61,9 @@ struct Box {
 class Layout final {
 public:
     void Add(HWND control, Box design);
-    void Add(HWND control, Box design, FontSpec font);
+    void Add(HWND control, Box design, FontStyle font);
     // A label that takes the size of its text, from its place's top left corner.
-    void AddFitted(HWND control, Box design, FontSpec font);
+    void AddFitted(HWND control, Box design, FontStyle font);
     void Apply(UINT dpi) const;
 
 private:
@@ -71,7 +71,7 @@ private:
         HWND control;
         Box design;
         bool hasFont;
-        FontSpec font;
+        FontStyle font;
         bool fitText;
     };
     std::vector<Item> m_items;

@@ -22,9 +22,9 @@ void UnitData::CreateWindows(HWND owner) {
     Create({L"TForm3", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
             WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 427, 317, true, owner, COLOR_BTNFACE});
     const HWND self = Handle();
-    const FontSpec kai20{Family::Kai, 20};
-    const FontSpec kai17{Family::Kai, 17};
-    const FontSpec times17{Family::Times, 17};
+    const FontStyle kai20{Family::Kai, 20};
+    const FontStyle kai17{Family::Kai, 17};
+    const FontStyle times17{Family::Times, 17};
     LabelMsg = CreateLabel(self, L"", {colour::kBlue, true, 0, DT_CENTER, true});
     m_layout.Add(LabelMsg, {62, 8, 347, 49}, kai20);
 
@@ -32,7 +32,7 @@ void UnitData::CreateWindows(HWND owner) {
         const wchar_t* caption;
         Box label;
         Box field;
-        FontSpec font;
+        FontStyle font;
     };
     const std::array<Row, rules::UnitEditor::kFields> rows{{
         {L"單位名稱:", {76, 64, 90, 20}, {176, 64, 137, 25}, kai17},

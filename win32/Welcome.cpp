@@ -13,7 +13,7 @@ constexpr int kWidth = 592;
 constexpr int kHeight = 401;
 
 // A label that takes the size of its text, at `left`, `top`.
-void Label(HDC dc, const std::wstring& text, int left, int top, const FontSpec& font, COLORREF colour,
+void Label(HDC dc, const std::wstring& text, int left, int top, const FontStyle& font, COLORREF colour,
            const HBRUSH ground = nullptr) {
     const HGDIOBJ old = SelectObject(dc, Font(font, kDesignDpi));
     SIZE size{};
