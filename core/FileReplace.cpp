@@ -431,10 +431,6 @@ std::string IoErrorMessage(int error) {
     }
 }
 
-void ThrowIoError(int error) {
-    throw IoError(IoErrorMessage(error));
-}
-
 void ReplaceFileContent(const std::string& path, std::string_view content) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {

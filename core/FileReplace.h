@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Errors.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,7 +9,9 @@ namespace tavrin {
 
 // The message of an IoError for a system error number ("File not found", "I/O error 28", ...).
 std::string IoErrorMessage(int error);
-[[noreturn]] void ThrowIoError(int error);
+[[noreturn]] inline void ThrowIoError(int error) {
+    throw IoError(IoErrorMessage(error));
+}
 
 // Replaces the file's content so that a failure leaves the previous content in place. Paths are
 // resolved by the system, so its protections against planted links hold; a link is followed and its

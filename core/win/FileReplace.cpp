@@ -240,10 +240,6 @@ std::string IoErrorMessage(int error) {
     }
 }
 
-void ThrowIoError(int error) {
-    throw IoError(IoErrorMessage(error));
-}
-
 void ReplaceFileContent(const std::string& path, std::string_view content) {
     std::wstring target = win::WidePath(path);
     OldFile old;
