@@ -179,17 +179,6 @@ TEST_F(UnitFileTest, SaveWritesCrLfAfterEveryLineAndDropsWhatCtrlZHid) {
     EXPECT_EQ(ReadBytes("Unit.Txt"), "");
 }
 
-TEST_F(UnitFileTest, DirectoryInTheWayIsRefusedAndKept) {
-    fs::create_directory("Unit.Txt");
-    WriteBytes("Unit.Txt/keep", "data");
-    LineList table(DefaultTableText());
-    EXPECT_EQ(IoMessage([&] { FileToMemo(table); }), "File access denied");
-    EXPECT_EQ(table.Text(), DefaultTableText());
-    EXPECT_EQ(IoMessage([&] { MemoToFile(table); }), "File access denied");
-    EXPECT_EQ(ReadBytes("Unit.Txt/keep"), "data");
-    EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
-}
-
 TEST_F(UnitFileTest, PathErrorsGiveTheirMessages) {
     WriteBytes("plain", "x");
     LineList table("A,a\r\n");
@@ -235,14 +224,6 @@ TEST_F(UnitFileTest, InPlaceRewritePutsTheOldBytesBackWhenAWriteFails) {
                   "I/O error " + std::to_string(EFBIG));
     }
     EXPECT_EQ(ReadBytes("Unit.Txt"), old);
-}
-
-TEST_F(UnitFileTest, InPlaceRewriteReplacesLongerAndShorterContent) {
-    WriteBytes("Unit.Txt", "short\r\n");
-    RewriteInPlace("Unit.Txt", DefaultTableText());
-    EXPECT_EQ(ReadBytes("Unit.Txt"), DefaultTableText());
-    RewriteInPlace("Unit.Txt", "A,a\r\n");
-    EXPECT_EQ(ReadBytes("Unit.Txt"), "A,a\r\n");
 }
 
 TEST_F(UnitFileTest, SavesWhereTheFolderIsLockedButTheFileIsWritable) {
@@ -554,6 +535,8 @@ TEST_F(UnprivilegedSaveTest, LinkPlantedInASharedFolderIsRefusedWhileTheUsersOwn
     EXPECT_EQ(ReadBytes("table.txt"), "B,b\r\n");
     EXPECT_TRUE(fs::is_symlink("shared/Unit.Txt"));
 }
+
+#include "unit_file_cases.h"
 
 } // namespace
 } // namespace tavrin

@@ -194,25 +194,6 @@ TEST_F(UnitFileTest, FileOpenElsewhereForWritingIsWrittenInPlace) {
     EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
 }
 
-TEST_F(UnitFileTest, InPlaceRewriteReplacesLongerAndShorterContent) {
-    WriteBytes("Unit.Txt", "short\r\n");
-    RewriteInPlace("Unit.Txt", DefaultTableText());
-    EXPECT_EQ(ReadBytes("Unit.Txt"), DefaultTableText());
-    RewriteInPlace("Unit.Txt", "A,a\r\n");
-    EXPECT_EQ(ReadBytes("Unit.Txt"), "A,a\r\n");
-}
-
-TEST_F(UnitFileTest, FolderInThePlaceOfTheFileIsRefusedAndKept) {
-    fs::create_directory("Unit.Txt");
-    WriteBytes("Unit.Txt/keep", "data");
-    LineList table(DefaultTableText());
-    EXPECT_EQ(IoMessage([&] { FileToMemo(table); }), "File access denied");
-    EXPECT_EQ(table.Text(), DefaultTableText());
-    EXPECT_EQ(IoMessage([&] { MemoToFile(table); }), "File access denied");
-    EXPECT_EQ(ReadBytes("Unit.Txt/keep"), "data");
-    EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
-}
-
 // A missing folder is "path not found" on Windows, so it reads "Invalid filename" (Linux: "File not found").
 TEST_F(UnitFileTest, PathErrorsGiveTheirMessages) {
     WriteBytes("plain", "x");
@@ -255,6 +236,8 @@ TEST(IoErrorMessage, NamesTheWindowsCauses) {
     for (const auto& [error, message] : cases)
         EXPECT_EQ(IoErrorMessage(error), message) << error;
 }
+
+#include "unit_file_cases.h"
 
 } // namespace
 } // namespace tavrin
