@@ -4,10 +4,11 @@
 #include "ui/Looks.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QScreen>
 
 #include <algorithm>
@@ -74,10 +75,13 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, px(kWidth), px(kHeight));
     Image1->setScaledContents(true);
-    QImageReader reader(QStringLiteral(":/splash.svg"));
-    reader.setScaledSize(QSize(kWidth, kHeight));
-    if (const QImage picture = reader.read(); !picture.isNull()) {
-        QPixmap pixmap = QPixmap::fromImage(picture);
+    // Plain pixels, made when building: nothing to decode before the splash can show.
+    const QByteArray pixels = QResource(QStringLiteral(":/splash.rgb32")).uncompressedData();
+    if (pixels.size() == qsizetype{kWidth} * kHeight * 4) {
+        // A copy: the pixmap may share an image's pixels, and these go with `pixels`.
+        QPixmap pixmap = QPixmap::fromImage(
+            QImage(reinterpret_cast<const uchar*>(pixels.constData()), kWidth, kHeight, QImage::Format_RGB32)
+                .copy());
         pixmap.setDevicePixelRatio(m_deviceScale);
         Image1->setPixmap(pixmap);
     }
