@@ -14,9 +14,13 @@
 namespace tavrin::ui {
 
 void RegisterFontSubstitutions() {
-    QFont::insertSubstitution(kKaiFamily, QStringLiteral("AR PL UKai TW"));
-    QFont::insertSubstitution(kTimesFamily, QStringLiteral("Liberation Serif"));
-    QFont::insertSubstitution(kSansFamily, QStringLiteral("Liberation Sans"));
+    // Chinese text in the Latin faces is drawn in the Traditional Chinese face the windows use, as the
+    // classic desktop linked its fonts to one; left to itself the font system may pick another face of
+    // the same file (a second copy of it in memory) or a Simplified Chinese one.
+    const QString kai = QStringLiteral("AR PL UKai TW");
+    QFont::insertSubstitution(kKaiFamily, kai);
+    QFont::insertSubstitutions(kTimesFamily, {QStringLiteral("Liberation Serif"), kai});
+    QFont::insertSubstitutions(kSansFamily, {QStringLiteral("Liberation Sans"), kai});
 }
 
 void PrepareScaling() {
@@ -40,7 +44,11 @@ QRect ScaledRect(int left, int top, int width, int height) {
 }
 
 QFont PixelFont(const QString& family, int px120, bool bold, bool scale) {
-    QFont font(family);
+    QFont font;
+    // Asked for by the faces that stand in for it: a family the font system lacks is first weighed
+    // against every installed font, which costs the splash more than drawing it does.
+    const QStringList faces = QFont::substitutes(family);
+    font.setFamilies(faces.isEmpty() ? QStringList{family} : faces);
     font.setPixelSize(std::max(1, scale ? Scaled(px120) : px120));
     font.setBold(bold);
     return font;

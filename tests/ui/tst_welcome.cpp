@@ -5,9 +5,13 @@
 #include "ui/Welcome.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
+#include <QRawFont>
 #include <QScreen>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace tavrin;
@@ -74,7 +78,12 @@ private Q_SLOTS:
         for (const Expect& e : expected) {
             const QString name = e.label->objectName();
             QVERIFY2(e.label->pos() == e.at, qPrintable(name));
-            QVERIFY2(e.label->font().family() == e.family, qPrintable(name));
+            // Drawn in the face that stands in for the family the layout names (the font system keeps
+            // substitute names in lower case).
+            QVERIFY2(QFontInfo(e.label->font())
+                             .family()
+                             .compare(QFont::substitute(e.family), Qt::CaseInsensitive) == 0,
+                     qPrintable(name));
             QVERIFY2(e.label->font().pixelSize() == e.px, qPrintable(name));
             QVERIFY2(e.label->font().bold() == e.bold, qPrintable(name));
             QVERIFY2(e.label->palette().color(QPalette::WindowText) == e.text, qPrintable(name));
@@ -87,6 +96,23 @@ private Q_SLOTS:
         QCOMPARE(form.Label2->text(), QStringLiteral("Tavrin"));
         QCOMPARE(form.Label5->text(), ui::kSplashVersionLine);
         QCOMPARE(form.Label4->text(), ui::kSplashContactLine);
+    }
+
+    // Every window asks for the classic families; Chinese text in the Latin ones (unit names in the
+    // grid, messages) is drawn in the same Traditional Chinese face as the Kai texts, never in another
+    // face of that font file or a Simplified Chinese one.
+    void classicFamiliesDrawChineseInTheTraditionalFace() {
+        for (const QString& family : {ui::kKaiFamily, ui::kTimesFamily, ui::kSansFamily}) {
+            QTextLayout layout(QStringLiteral("公尺 m"), ui::PixelFont(family, 17));
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            QStringList faces;
+            for (const QGlyphRun& run : layout.glyphRuns())
+                if (run.rawFont().supportsCharacter(QChar(u'公')))
+                    faces << run.rawFont().familyName().toLower();
+            QCOMPARE(faces, QStringList{QStringLiteral("ar pl ukai tw")});
+        }
     }
 
     // What reaches the screen: the shapes' fills and outlines, and labels on their backgrounds.
