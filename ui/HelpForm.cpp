@@ -91,6 +91,10 @@ void TForm4::createMemo() {
     MemoHelp->setLineWrapMode(QTextEdit::NoWrap);
     MemoHelp->setFont(PixelFont(kKaiFamily, 20));
     SetPaperColours(MemoHelp, Qt::blue);
+    Place(MemoHelp, 0, 0, 594, 472);
+}
+
+void TForm4::fillHelpText() {
     QStringList lines;
     for (const std::string& line : rules::HelpLines())
         lines << QString::fromStdString(line);
@@ -103,7 +107,6 @@ void TForm4::createMemo() {
     QTextBlockFormat format;
     format.setLineHeight(Scaled(20), QTextBlockFormat::FixedHeight);
     cursor.mergeBlockFormat(format);
-    Place(MemoHelp, 0, 0, 594, 472);
 }
 
 void TForm4::createPanel() {
@@ -119,10 +122,6 @@ void TForm4::createPanel() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Place(Image1, 1, 1, 592, 470);
     Image1->setScaledContents(true);
-    // Rendered at the size it is shown, so the drawing stays sharp at any scale.
-    QImageReader reader(QStringLiteral(":/about.svg"));
-    reader.setScaledSize(Image1->size());
-    Image1->setPixmap(QPixmap::fromImage(reader.read()));
 
     Label1 = MakeAboutLabel(Panel1, "Label1", 88, 96, 406, 43, PixelFont(kKaiFamily, 43, true));
     Label2 = MakeAboutLabel(Panel1, "Label2", 112, 160, 374, 33, PixelFont(kKaiFamily, 33));
@@ -155,7 +154,21 @@ void TForm4::SetAboutTexts(const QString& title, const QString& version, const Q
         label->adjustSize();
     }
     Label4->setText(contact);
+    colourAboutLabels();
+}
+
+void TForm4::drawPicture() {
+    // Rendered at the size it is shown, so the drawing stays sharp at any scale.
+    QImageReader reader(QStringLiteral(":/about.svg"));
+    reader.setScaledSize(Image1->size());
+    Image1->setPixmap(QPixmap::fromImage(reader.read()));
+    colourAboutLabels();
+}
+
+void TForm4::colourAboutLabels() {
     // The labels stand on the fixed picture whatever the desktop: their colours only have to read on it.
+    if (Image1->pixmap().isNull())
+        return; // the picture is drawn at the first showing, and the colours with it
     const QImage picture = Image1->pixmap().toImage();
     const std::pair<QLabel*, QColor> colours[] = {
         {Label1, Qt::red}, {Label2, Qt::blue}, {Label3, Qt::yellow}, {Label4, kPurple}};
@@ -174,6 +187,11 @@ void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // Made at start-up, shown perhaps never: the text and the picture wait for the first showing.
+    if (MemoHelp->document()->isEmpty()) {
+        fillHelpText();
+        drawPicture();
+    }
     CentreOnScreen(this);
     // The role is settled before the first frame is drawn, so no frame shows the previous role.
     FormActivate();

@@ -45,6 +45,9 @@ private:
     void createMemo();
     void createPanel();
     void createButton();
+    void fillHelpText();
+    void drawPicture();
+    void colourAboutLabels();
 };
 
 } // namespace tavrin::ui

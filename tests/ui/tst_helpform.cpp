@@ -93,12 +93,16 @@ private Q_SLOTS:
             expected << QString(blanks, QLatin1Char(' ')) + QString::fromUtf8(text);
 
         TForm4 form;
-        QCOMPARE(form.MemoHelp->toPlainText().split(QLatin1Char('\n')), expected);
-        QVERIFY(form.MemoHelp->isReadOnly());
-
-        // No scroll bar: every line must fit the window as it stands.
+        // Made at start-up and perhaps never shown: it lays out no text and draws no picture until then.
+        QVERIFY(form.MemoHelp->document()->isEmpty());
+        QVERIFY(form.Image1->pixmap().isNull());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.MemoHelp->toPlainText().split(QLatin1Char('\n')), expected);
+        QVERIFY(form.MemoHelp->isReadOnly());
+        QVERIFY(!form.Image1->pixmap().isNull());
+
+        // No scroll bar: every line must fit the window as it stands.
         const QSizeF used = form.MemoHelp->document()->documentLayout()->documentSize();
         const QSize room = form.MemoHelp->viewport()->size();
         QVERIFY2(used.height() <= room.height() && used.width() <= room.width(),
@@ -139,7 +143,15 @@ private Q_SLOTS:
             QCOMPARE(label->text(), texts[i]);
             QCOMPARE(label->parentWidget(), static_cast<QWidget*>(form.Panel1));
         }
+        // The picture, and the colours that read on it, come with the first showing: red for the title.
+        QCOMPARE(form.Label1->palette().color(QPalette::WindowText), QColor(Qt::black));
+        form.setWindowTitle(TForm4::AboutCaption());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(!form.Image1->pixmap().isNull());
+        const QColor title = form.Label1->palette().color(QPalette::WindowText);
+        QVERIFY2((title.hslHue() <= 10 || title.hslHue() >= 350) && title.hslSaturation() > 128,
+                 qPrintable(title.name()));
     }
 };
 
