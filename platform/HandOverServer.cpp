@@ -3,11 +3,12 @@
 #include "platform/LocalSocket.h"
 #include "platform/WindowActivation.h"
 
-#include <QByteArray>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -22,7 +23,7 @@ constexpr std::string_view kRequest = "raise";
 constexpr char kDone[] = "done\n";
 constexpr char kNone[] = "none\n";
 // A request is one line of at most a verb and a token; anything longer is not from a copy of this program.
-constexpr qsizetype kMaxLine = 300;
+constexpr std::size_t kMaxLine = 300;
 
 std::string RequestLine(const std::string& token) {
     std::string line(kRequest);
@@ -60,25 +61,34 @@ std::string HandOverName(std::string_view windowClass, std::string_view title) {
 
 HandOverServer::HandOverServer(const std::string& name,
                                std::function<bool(const std::string& token)> bringForward, QObject* parent)
-    : QObject(parent), m_server(new QLocalServer(this)), m_bringForward(std::move(bringForward)) {
-    // Bound here rather than by QLocalServer::listen(name), so that a socket file left by a copy that
-    // ended is replaced while one a live copy answers at is not.
+    : QObject(parent), m_bringForward(std::move(bringForward)) {
+    // A socket file left by a copy that ended is replaced; one a live copy answers at is not.
     const int fd = ListenLocal(name);
     if (fd < 0)
         return;
-    if (!m_server->listen(fd)) {
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
         ::close(fd);
         return;
     }
+    m_listening = fd;
     struct stat st {};
     if (::lstat(name.c_str(), &st) == 0) {
         m_path = name;
         m_inode = st.st_ino;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &HandOverServer::acceptPending);
+    // Plain sockets watched by the event loop: the toolkit's network module would be loaded at every
+    // start for one line a year.
+    m_incoming = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_incoming, &QSocketNotifier::activated, this, &HandOverServer::acceptPending);
 }
 
 HandOverServer::~HandOverServer() {
+    // A connection still open is a notifier still enabled; an answered one has closed its socket.
+    for (QSocketNotifier* open : findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
+        if (open != m_incoming && open->isEnabled())
+            ::close(static_cast<int>(open->socket()));
+    if (m_listening >= 0)
+        ::close(m_listening);
     // The name goes with the window; a file another copy has put there since stays.
     struct stat st {};
     if (!m_path.empty() && ::lstat(m_path.c_str(), &st) == 0 && st.st_ino == m_inode)
@@ -86,33 +96,63 @@ HandOverServer::~HandOverServer() {
 }
 
 bool HandOverServer::IsListening() const {
-    return m_server->isListening();
+    return m_listening >= 0;
 }
 
 void HandOverServer::acceptPending() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    for (;;) {
+        const int fd = ::accept4(m_listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // EAGAIN: none left; anything else: try again at the next notice
+        }
         // Only copies run by this user may move its window (root can enter any folder).
-        if (PeerUid(static_cast<int>(socket->socketDescriptor())) != ::geteuid()) {
-            socket->abort();
-            socket->deleteLater();
+        if (PeerUid(fd) != ::geteuid()) {
+            ::close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMaxLine)
-                    socket->abort();
+        serve(fd);
+    }
+}
+
+void HandOverServer::serve(int fd) {
+    auto* readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    auto line = std::make_shared<std::string>();
+    connect(readable, &QSocketNotifier::activated, this, [this, fd, readable, line] {
+        const auto end = [fd, readable] {
+            readable->setEnabled(false);
+            readable->deleteLater();
+            ::close(fd);
+        };
+        char buf[kMaxLine + 1];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (n <= 0) { // hung up, or broken
+                end();
                 return;
             }
-            const QByteArray line = socket->readLine(kMaxLine + 1);
-            if (const auto token =
-                    ParseRequest(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
-                socket->write(m_bringForward(*token) ? kDone : kNone);
-                socket->flush();
-            }
-            socket->disconnectFromServer();
-        });
-    }
+            line->append(buf, static_cast<std::size_t>(n));
+            if (line->find('\n') != std::string::npos || line->size() > kMaxLine)
+                break;
+        }
+        const std::size_t newline = line->find('\n');
+        if (newline == std::string::npos) {
+            if (line->size() > kMaxLine)
+                end();
+            return; // the rest of the line is still on its way
+        }
+        if (const auto token = ParseRequest(std::string_view(*line).substr(0, newline + 1))) {
+            const char* reply = m_bringForward(*token) ? kDone : kNone;
+            // A few bytes on a fresh connection: they fit in the socket's buffer at once.
+            [[maybe_unused]] const ssize_t sent = ::send(fd, reply, std::strlen(reply), MSG_NOSIGNAL);
+        }
+        end();
+    });
 }
 
 bool HandOverServed(const std::string& name) {

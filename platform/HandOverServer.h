@@ -8,7 +8,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace tavrin::platform {
 
@@ -34,8 +34,11 @@ public:
 
 private:
     void acceptPending();
+    // One request line from a connected copy; the connection ends once it is answered.
+    void serve(int fd);
 
-    QLocalServer* m_server;
+    int m_listening = -1;
+    QSocketNotifier* m_incoming = nullptr;
     std::function<bool(const std::string& token)> m_bringForward;
     std::string m_path; // the socket file this server made, removed with it
     ino_t m_inode = 0;

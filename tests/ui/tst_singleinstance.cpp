@@ -445,6 +445,38 @@ private Q_SLOTS:
         QCOMPARE(requests, 0);
     }
 
+    // A copy that connects and says nothing keeps no other from being answered, and a request that
+    // arrives in pieces is read whole.
+    void connectionsAreServedApart() {
+        const std::string name = UniqueName("handover");
+        int requests = 0;
+        HandOverServer server(
+            name, [&](const std::string&) { return ++requests, true; }, nullptr);
+        const int silent = ConnectLocal(name);
+        QVERIFY(silent >= 0);
+        const int fd = ConnectLocal(name);
+        QVERIFY(fd >= 0);
+        for (const std::string_view piece : {"rai", "se\n"}) {
+            QCOMPARE(::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL),
+                     static_cast<ssize_t>(piece.size()));
+            QCoreApplication::processEvents();
+        }
+        std::string reply;
+        const auto answered = [&] {
+            QCoreApplication::processEvents();
+            char buffer[16];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                reply.append(buffer, static_cast<size_t>(n));
+            return reply.find('\n') != std::string::npos;
+        };
+        QTRY_VERIFY(answered());
+        QCOMPARE(reply, std::string("done\n"));
+        QCOMPARE(requests, 1);
+        ::close(fd);
+        ::close(silent);
+    }
+
     // Only a copy of this user's counts, at either end of a connection (root can enter any folder,
     // so these ends are root and nobody).
     void anotherUsersEndIsNotACopy() {
