@@ -7,15 +7,15 @@ import sys
 import time
 import unittest
 
+import Xlib.error
+from PIL import Image
+from Xlib import X, display
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import TempDir, XSession, wait_for  # noqa: E402
 
 TITLE = "Tavrin"
-
-
-def window_type(session, window):
-    return session.xprop(window, "_NET_WM_WINDOW_TYPE")
 
 
 def windows_of(session, pid):
@@ -26,12 +26,82 @@ def windows_of(session, pid):
     return result
 
 
-def splash_painted(shot, geometry):
-    """Whether a screenshot shows the splash's red title shape where it belongs."""
-    x, y, _, _ = geometry
-    pixel = subprocess.run(["convert", shot, "-crop", f"1x1+{x + 110}+{y + 175}", "-format",
-                            "%[pixel:p{0,0}]", "info:"], capture_output=True, text=True).stdout
-    return pixel.strip() in ("srgb(255,0,0)", "red")
+class ClientWatch:
+    """The window manager's client windows of one process, read on this test's own X connection: the
+    splash is up for about a second, less its own time to appear on a busy machine, too short to look at
+    it by starting programs (one look took longer than that under load 8 on two cores)."""
+
+    RED_SPOT = (110, 175)  # the splash's red title shape, below its labels
+
+    def __init__(self, session, pid):
+        self.pid = pid
+        self.x = display.Display(session.env["DISPLAY"])
+        self.root = self.x.screen().root
+        self.atoms = {name: self.x.intern_atom(name)
+                      for name in ("_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE",
+                                   "UTF8_STRING")}
+
+    def close(self):
+        self.x.close()
+
+    def _property(self, window, name, kind):
+        reply = window.get_full_property(self.atoms[name], kind)
+        return reply.value if reply else None
+
+    def windows(self):
+        """{window: title} of the process's viewable client windows."""
+        found = {}
+        clients = self._property(self.root, "_NET_CLIENT_LIST", X.AnyPropertyType)
+        for wid in clients if clients is not None else []:
+            window = self.x.create_resource_object("window", wid)
+            try:
+                pid = self._property(window, "_NET_WM_PID", X.AnyPropertyType)
+                if pid is None or pid[0] != self.pid or window.get_attributes().map_state != X.IsViewable:
+                    continue
+                title = self._property(window, "_NET_WM_NAME", self.atoms["UTF8_STRING"])
+            except Xlib.error.XError:
+                continue  # gone while it was read
+            found[wid] = title.decode() if isinstance(title, bytes) else (title or "")
+        return found
+
+    def window_type(self, wid):
+        """The names of the window's _NET_WM_WINDOW_TYPE atoms."""
+        window = self.x.create_resource_object("window", wid)
+        try:
+            kinds = self._property(window, "_NET_WM_WINDOW_TYPE", X.AnyPropertyType)
+        except Xlib.error.XError:
+            return []
+        return [self.x.get_atom_name(kind) for kind in kinds] if kinds is not None else []
+
+    def geometry(self, wid):
+        """(x, y, width, height) on the screen, or None once the window is gone."""
+        window = self.x.create_resource_object("window", wid)
+        try:
+            box = window.get_geometry()
+            at = window.translate_coords(self.root, 0, 0)
+        except Xlib.error.XError:
+            return None
+        return -at.x, -at.y, box.width, box.height
+
+    def painted(self, wid):
+        """Whether the splash shows its red title shape now (False also once it is gone)."""
+        window = self.x.create_resource_object("window", wid)
+        try:
+            pixel = window.get_image(*self.RED_SPOT, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+        except Xlib.error.XError:
+            return False
+        return (pixel[2], pixel[1], pixel[0]) == (255, 0, 0)
+
+    def save_picture(self, wid, name):
+        window = self.x.create_resource_object("window", wid)
+        try:
+            box = window.get_geometry()
+            shot = window.get_image(0, 0, box.width, box.height, X.ZPixmap, 0xFFFFFFFF)
+        except Xlib.error.XError:
+            return
+        os.makedirs(harness.ARTIFACTS, exist_ok=True)
+        Image.frombytes("RGB", (box.width, box.height), shot.data, "raw", "BGRX").save(
+            os.path.join(harness.ARTIFACTS, name + ".png"))
 
 
 def lock_path(session):
@@ -51,33 +121,37 @@ def mutex_held(session):
 
 class StartupTest(unittest.TestCase):
     def watch_start(self, session, cwd):
-        """Starts a copy and polls its windows until the main window shows; returns the timeline."""
+        """Starts a copy and watches its windows until the main window shows; returns the timeline."""
         started = time.monotonic()
         proc = session.start_tavrin(cwd)
-        splash = splash_seen = main = main_seen = None
+        watch = ClientWatch(session, proc.pid)
+        splash = main = main_seen = None
         seen = {}
         overlap = []
-        deadline = started + 20
-        while time.monotonic() < deadline:
-            now_windows = windows_of(session, proc.pid)
-            now = time.monotonic()
-            splashes = [w for w, t in now_windows.items() if t != TITLE]
-            mains = [w for w, t in now_windows.items() if t == TITLE]
-            if splashes and splash is None:
-                splash, splash_seen = splashes[0], now - started
-                # Gone within a second: note what it looks like now.
-                seen = {"type": window_type(session, splash), "geometry": session.geometry(splash)}
-            if splash in splashes and not seen.get("painted"):
-                # Mapped comes a moment before painted; a busy machine can stretch that moment.
-                seen["shot"] = session.screenshot("startup-splash")
-                seen["painted"] = splash_painted(seen["shot"], seen["geometry"])
-            if mains:
-                main, main_seen = mains[0], now - started
-                if splashes:
-                    overlap.append(now - started)
-                break
-            self.assertIsNone(proc.poll(), "the program ended during start-up")
-            time.sleep(0.01)
+        try:
+            deadline = started + 60
+            while time.monotonic() < deadline:
+                now_windows = watch.windows()
+                now = time.monotonic()
+                splashes = [w for w, t in now_windows.items() if t != TITLE]
+                mains = [w for w, t in now_windows.items() if t == TITLE]
+                if splashes and splash is None:
+                    splash = splashes[0]
+                    seen["geometry"] = watch.geometry(splash)
+                    seen["type"] = watch.window_type(splash)
+                # Mapped comes a moment before painted; only a picture read while it is still up counts.
+                if splash in splashes and not seen.get("painted") and watch.painted(splash):
+                    seen["painted"] = True
+                    watch.save_picture(splash, "startup-splash")
+                if mains:
+                    main, main_seen = mains[0], now - started
+                    if splashes:
+                        overlap.append(now - started)
+                    break
+                self.assertIsNone(proc.poll(), "the program ended during start-up")
+                time.sleep(0.003)
+        finally:
+            watch.close()
         self.assertIsNotNone(main, "the main window never showed")
         return proc, splash, seen, main, main_seen, overlap
 
@@ -95,7 +169,7 @@ class StartupTest(unittest.TestCase):
             self.assertEqual(overlap, [], "splash and main window were on the screen together")
             self.assertIn("_NET_WM_WINDOW_TYPE_SPLASH", seen["type"])
 
-            # Unscaled, centred, and painted when first seen.
+            # Unscaled, centred, and painted while it was up.
             x, y, w, h = seen["geometry"]
             self.assertEqual((w, h), (592, 401))
             self.assertEqual((x, y), ((session.width - w) // 2, (session.height - h) // 2))
