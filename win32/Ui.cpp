@@ -373,6 +373,26 @@ HBRUSH SolidBrush(COLORREF colour) {
 
 // ---- Pictures ------------------------------------------------------------------------------------
 
+namespace {
+
+// A picture stored as plain pixels when building (cmake/raw_picture.py): its width and height as
+// 32-bit little-endian numbers, then premultiplied BGRA pixels row by row. False for any other data
+// (a PNG, which starts with its signature).
+bool RawSize(const BYTE* bytes, DWORD size, UINT& width, UINT& height) {
+    if (size < 8)
+        return false;
+    const auto number = [bytes](int at) {
+        return UINT{bytes[at]} | UINT{bytes[at + 1]} << 8 | UINT{bytes[at + 2]} << 16 |
+               UINT{bytes[at + 3]} << 24;
+    };
+    width = number(0);
+    height = number(4);
+    return width > 0 && height > 0 && width <= 0x4000 && height <= 0x4000 &&
+           size - 8 == std::size_t{width} * height * 4;
+}
+
+} // namespace
+
 HBITMAP LoadPicture(int id, int width, int height) {
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -386,34 +406,43 @@ HBITMAP LoadPicture(int id, int width, int height) {
     if (!bytes || size == 0)
         return nullptr;
 
-    IWICImagingFactory* factory = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))))
-        return nullptr;
-    std::vector<BYTE> source;
+    std::vector<BYTE> decoded;
+    const BYTE* source = nullptr;
     UINT sourceWidth = 0, sourceHeight = 0;
-    IWICStream* stream = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
-    IWICFormatConverter* converter = nullptr;
-    if (SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromMemory(bytes, size)) &&
-        SUCCEEDED(
-            factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
-        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                        nullptr, 0.0, WICBitmapPaletteTypeCustom)) &&
-        SUCCEEDED(converter->GetSize(&sourceWidth, &sourceHeight))) {
-        source.resize(std::size_t{sourceWidth} * sourceHeight * 4);
-        if (FAILED(converter->CopyPixels(nullptr, sourceWidth * 4, static_cast<UINT>(source.size()),
-                                         source.data())))
-            source.clear();
+    if (RawSize(bytes, size, sourceWidth, sourceHeight)) {
+        source = bytes + 8; // drawn as the program starts: no decoder is loaded for it
+    } else {
+        IWICImagingFactory* factory = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))))
+            return nullptr;
+        IWICStream* stream = nullptr;
+        IWICBitmapDecoder* decoder = nullptr;
+        IWICBitmapFrameDecode* frame = nullptr;
+        IWICFormatConverter* converter = nullptr;
+        if (SUCCEEDED(factory->CreateStream(&stream)) &&
+            SUCCEEDED(stream->InitializeFromMemory(bytes, size)) &&
+            SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand,
+                                                       &decoder)) &&
+            SUCCEEDED(decoder->GetFrame(0, &frame)) &&
+            SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+            SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                            nullptr, 0.0, WICBitmapPaletteTypeCustom)) &&
+            SUCCEEDED(converter->GetSize(&sourceWidth, &sourceHeight))) {
+            decoded.resize(std::size_t{sourceWidth} * sourceHeight * 4);
+            if (FAILED(converter->CopyPixels(nullptr, sourceWidth * 4, static_cast<UINT>(decoded.size()),
+                                             decoded.data())))
+                decoded.clear();
+        }
+        for (IUnknown* object :
+             std::initializer_list<IUnknown*>{converter, frame, decoder, stream, factory}) {
+            if (object)
+                object->Release();
+        }
+        if (decoded.empty())
+            return nullptr;
+        source = decoded.data();
     }
-    for (IUnknown* object : std::initializer_list<IUnknown*>{converter, frame, decoder, stream, factory}) {
-        if (object)
-            object->Release();
-    }
-    if (source.empty())
-        return nullptr;
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -442,7 +471,7 @@ HBITMAP LoadPicture(int id, int width, int height) {
             std::array<unsigned, 4> sum{};
             for (int v = y0; v < y1; ++v) {
                 const BYTE* row =
-                    &source[(static_cast<std::size_t>(v) * sourceWidth + static_cast<std::size_t>(x0)) * 4];
+                    source + (static_cast<std::size_t>(v) * sourceWidth + static_cast<std::size_t>(x0)) * 4;
                 for (int u = x0; u < x1; ++u, row += 4) {
                     for (std::size_t c = 0; c < 4; ++c)
                         sum[c] += row[c];
@@ -509,7 +538,9 @@ void Layout::Apply(UINT dpi) const {
         }
         SetWindowPos(item.control, nullptr, Px(item.design.left, dpi), Px(item.design.top, dpi), width,
                      height, SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(item.control, nullptr, TRUE);
+        // A control not on the screen is drawn whole when it shows; marking it costs a server round trip.
+        if (IsWindowVisible(item.control))
+            InvalidateRect(item.control, nullptr, TRUE);
     }
 }
 
