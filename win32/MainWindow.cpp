@@ -105,21 +105,27 @@ void MainWindow::OnDpiChanged() {
 
 // ---- Pages ---------------------------------------------------------------------------------------
 
-void MainWindow::PlacePages() {
+RECT MainWindow::PageArea() const {
     RECT area;
     GetClientRect(PageControl1, &area);
     SendMessageW(PageControl1, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    for (const HWND page : m_pageWindows) {
-        SetWindowPos(page, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    return area;
+}
+
+void MainWindow::PlacePage(std::size_t index, const RECT& area, UINT dpi) {
+    SetWindowPos(m_pageWindows[index], nullptr, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (const HWND note = m_moreUnits[index]) {
+        SendMessageW(note, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 13}, dpi)), FALSE);
+        SetWindowPos(note, nullptr, Px(168), 0, Px(473), Px(16), SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+void MainWindow::PlacePages() {
+    m_pagesPlacedAt = PageArea();
     const UINT dpi = Dpi();
-    for (const HWND note : m_moreUnits) {
-        if (note) {
-            SendMessageW(note, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 13}, dpi)), FALSE);
-            SetWindowPos(note, nullptr, Px(168), 0, Px(473), Px(16), SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    }
+    for (std::size_t i = 0; i < m_pageWindows.size(); ++i)
+        PlacePage(i, m_pagesPlacedAt, dpi);
 }
 
 void MainWindow::ShowPage(std::optional<std::size_t> index) {
@@ -134,7 +140,10 @@ void MainWindow::UpdatePageNote() {
             m_loadFailed ? rules::messages::kLoadFailed : rules::messages::kNoQuantity;
         SetWindowTextW(m_pageNote, Wide(note).c_str());
     }
-    ShowWindow(m_pageNote, none && IsWindowVisible(PageControl1) ? SW_SHOW : SW_HIDE);
+    // Only a change is sent: every page added asks again.
+    const bool shown = none && IsWindowVisible(PageControl1);
+    if (shown != ((GetWindowLongPtrW(m_pageNote, GWL_STYLE) & WS_VISIBLE) != 0))
+        ShowWindow(m_pageNote, shown ? SW_SHOW : SW_HIDE);
     if (none)
         SetWindowPos(m_pageNote, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
@@ -194,7 +203,12 @@ void MainWindow::AddPage(const std::string& quantity, std::size_t units) {
                            {kNoteColour, true, 0, DT_RIGHT});
     }
     m_moreUnits.push_back(note);
-    PlacePages();
+    // Each move is a round trip to the window server: the pages placed already move only when the new
+    // tab opened another row.
+    if (const RECT area = PageArea(); EqualRect(&area, &m_pagesPlacedAt))
+        PlacePage(m_pageWindows.size() - 1, area, Dpi());
+    else
+        PlacePages();
     UpdatePageNote();
 }
 

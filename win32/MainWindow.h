@@ -60,6 +60,8 @@ private:
     void CreatePairs();
     // The pages over the tab control's display area, which grows with the rows of tabs.
     void PlacePages();
+    RECT PageArea() const;
+    void PlacePage(std::size_t index, const RECT& area, UINT dpi);
     void ShowPage(std::optional<std::size_t> index);
     void ChangePage(int step);
     void UpdatePageNote();
@@ -86,6 +88,7 @@ private:
     HWND PageControl1 = nullptr, PanelTmp = nullptr, m_pageNote = nullptr;
     std::vector<HWND> m_pageWindows;
     std::vector<HWND> m_moreUnits; // a note per page, or null
+    RECT m_pagesPlacedAt{};        // where every page stands; a new tab row moves them all
     std::array<HWND, rules::ConversionPages::kPairs> m_labels{}, m_edits{};
     std::array<bool, rules::ConversionPages::kPairs> m_entered{};
     bool m_loadFailed = false;
