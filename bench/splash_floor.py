@@ -68,6 +68,7 @@ def main():
     args.bin = os.path.abspath(args.bin)
     if not args.floor:
         args.floor = os.path.join(os.path.dirname(os.path.dirname(args.bin)), "bench", "bench_qt_floor")
+    args.floor = os.path.abspath(args.floor)
     if not os.access(args.floor, os.X_OK):
         parser.error(f"no floor program at {args.floor}; build bench_qt_floor or give --floor")
 

@@ -4,6 +4,7 @@
 #include "ui/Colours.h"
 #include "ui/Dialogs.h"
 #include "ui/Looks.h"
+#include "ui/Pictures.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -64,7 +65,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(
         QString::fromUtf8(rules::kHelpCaption.data(), static_cast<qsizetype>(rules::kHelpCaption.size())));
-    setWindowIcon(QIcon(QStringLiteral(":/help.svg")));
+    setWindowIcon(PictureIcon(QStringLiteral("help")));
     setFixedSize(Scaled(594), Scaled(472));
     setFont(PixelFont(kSansFamily, 13));
     setAutoFillBackground(true);

@@ -3,6 +3,7 @@
 #include "platform/Big5.h"
 #include "ui/Colours.h"
 #include "ui/Looks.h"
+#include "ui/Pictures.h"
 #include "ui/UnitGrid.h"
 
 #include <QEvent>
@@ -107,7 +108,7 @@ void SettingsPanel::createButtons() {
 
     const auto picture = [this](const char* name, const QString& caption, const QString& icon, int l, int t,
                                 int w, int h) {
-        auto* button = new QPushButton(QIcon(icon), caption, this);
+        auto* button = new QPushButton(PictureIcon(icon), caption, this);
         button->setObjectName(QString::fromLatin1(name));
         button->setAccessibleName(caption);
         button->setFont(PixelFont(kKaiFamily, 20));
@@ -116,11 +117,10 @@ void SettingsPanel::createButtons() {
         Place(button, l, t, w, h);
         return button;
     };
-    SButtonHelp = picture("SButtonHelp", QStringLiteral("設定說明"), QStringLiteral(":/settings_help.svg"),
-                          360, 8, 129, 33);
+    SButtonHelp =
+        picture("SButtonHelp", QStringLiteral("設定說明"), QStringLiteral("settings_help"), 360, 8, 129, 33);
     SButtonHelp->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
-    ButtonCa =
-        picture("ButtonCa", QStringLiteral("小算盤"), QStringLiteral(":/calculator.svg"), 360, 48, 129, 32);
+    ButtonCa = picture("ButtonCa", QStringLiteral("小算盤"), QStringLiteral("calculator"), 360, 48, 129, 32);
     ButtonCa->setFocusPolicy(Qt::StrongFocus);
     connect(SButtonHelp, &QPushButton::clicked, this, [this] { Q_EMIT helpAsked(); });
     connect(ButtonCa, &QPushButton::clicked, this, [this] { Q_EMIT calculatorAsked(ButtonCa); });
@@ -131,7 +131,7 @@ QToolButton* SettingsPanel::pictureButton(QWidget* parent, const char* name, con
                                           int width, int height) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(QIcon(icon));
+    button->setIcon(PictureIcon(icon));
     button->setIconSize(QSize(Scaled(width - 10), Scaled(height - 10)));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAccessibleName(base);
@@ -153,13 +153,13 @@ void SettingsPanel::createQuantityPanel() {
     Panel2->setFrameShape(QFrame::NoFrame);
     Place(Panel2, 29, 2, 89, 80);
     Panel2->hide();
-    SButtonQA = pictureButton(Panel2, "SButtonQA", QStringLiteral(":/settings_quantity_add.svg"),
+    SButtonQA = pictureButton(Panel2, "SButtonQA", QStringLiteral("settings_quantity_add"),
                               QStringLiteral("增加量別"), kR1, 5, 4, 38, 35);
-    SButtonQI = pictureButton(Panel2, "SButtonQI", QStringLiteral(":/settings_quantity_insert.svg"),
+    SButtonQI = pictureButton(Panel2, "SButtonQI", QStringLiteral("settings_quantity_insert"),
                               QStringLiteral("插入量別"), kR2, 45, 4, 38, 35);
-    SButtonQC = pictureButton(Panel2, "SButtonQC", QStringLiteral(":/settings_quantity_change.svg"),
+    SButtonQC = pictureButton(Panel2, "SButtonQC", QStringLiteral("settings_quantity_change"),
                               QStringLiteral("修正量別名稱"), kR3, 5, 40, 38, 35);
-    SButtonQD = pictureButton(Panel2, "SButtonQD", QStringLiteral(":/settings_quantity_remove.svg"),
+    SButtonQD = pictureButton(Panel2, "SButtonQD", QStringLiteral("settings_quantity_remove"),
                               QStringLiteral("移除量別"), kR4, 45, 40, 38, 35);
     connect(SButtonQA, &QToolButton::clicked, this, [this] { m_mode.SButtonQAClick(); });
     connect(SButtonQI, &QToolButton::clicked, this, [this] { m_mode.SButtonQIClick(); });
@@ -202,13 +202,13 @@ void SettingsPanel::createUnitPanel() {
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Place(Panel3, 160, 42, 172, 41);
     Panel3->hide();
-    SButtonAd = pictureButton(Panel3, "SButtonAd", QStringLiteral(":/settings_unit_add.svg"),
+    SButtonAd = pictureButton(Panel3, "SButtonAd", QStringLiteral("settings_unit_add"),
                               QStringLiteral("加入一個單位"), kR1, 8, 4, 36, 33);
-    SButtonDl = pictureButton(Panel3, "SButtonDl", QStringLiteral(":/settings_unit_remove.svg"),
+    SButtonDl = pictureButton(Panel3, "SButtonDl", QStringLiteral("settings_unit_remove"),
                               QStringLiteral("移除一個單位"), kR4, 48, 4, 36, 33);
-    SButtonIs = pictureButton(Panel3, "SButtonIs", QStringLiteral(":/settings_unit_insert.svg"),
+    SButtonIs = pictureButton(Panel3, "SButtonIs", QStringLiteral("settings_unit_insert"),
                               QStringLiteral("插入一個單位"), kR2, 88, 4, 36, 33);
-    SButtonCh = pictureButton(Panel3, "SButtonCh", QStringLiteral(":/settings_unit_change.svg"),
+    SButtonCh = pictureButton(Panel3, "SButtonCh", QStringLiteral("settings_unit_change"),
                               QStringLiteral("修正單位設定"), kR3, 128, 4, 36, 33);
     connect(SButtonAd, &QToolButton::clicked, this, [this] { m_mode.SButtonAdClick(); });
     connect(SButtonDl, &QToolButton::clicked, this, [this] { m_mode.SButtonDlClick(); });

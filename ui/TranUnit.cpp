@@ -12,6 +12,7 @@
 #include "ui/HelpForm.h"
 #include "ui/Looks.h"
 #include "ui/PageControl.h"
+#include "ui/Pictures.h"
 #include "ui/SettingsPanel.h"
 #include "ui/UnitData.h"
 #include "ui/WrapLabel.h"
@@ -57,7 +58,7 @@ TForm1::TForm1(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(Scaled(kClientWidth), Scaled(kClientHeight));
-    setWindowIcon(QIcon(QStringLiteral(":/tavrin.svg")));
+    setWindowIcon(PictureIcon(QStringLiteral("tavrin")));
     setFont(PixelFont(kSansFamily, 13));
     m_conversion.SetDecimal(platform::DecimalSymbol());
 
@@ -92,7 +93,7 @@ void TForm1::createToolbar() {
     const QSize iconSize(Scaled(24), Scaled(24));
     const auto makeButton = [&](const char* name, const QString& caption, const char* picture, int l, int t,
                                 int w, int h) {
-        auto* button = new QPushButton(QIcon(QString::fromLatin1(picture)), caption, Panel4);
+        auto* button = new QPushButton(PictureIcon(QString::fromLatin1(picture)), caption, Panel4);
         button->setObjectName(QString::fromLatin1(name));
         button->setFont(buttonFont);
         button->setIconSize(iconSize);
@@ -104,13 +105,13 @@ void TForm1::createToolbar() {
         Place(button, l, t, w, h);
         return button;
     };
-    ButtonSet = makeButton("ButtonSet", QStringLiteral("設定"), ":/tools.svg", 0, 0, 105, 33);
-    ButtonCa1 = makeButton("ButtonCa1", QStringLiteral("小算盤"), ":/calculator.svg", 112, 1, 121, 32);
-    ButtonEnd = makeButton("ButtonEnd", QStringLiteral("離開"), ":/exit.svg", 552, 0, 97, 33);
+    ButtonSet = makeButton("ButtonSet", QStringLiteral("設定"), "tools", 0, 0, 105, 33);
+    ButtonCa1 = makeButton("ButtonCa1", QStringLiteral("小算盤"), "calculator", 112, 1, 121, 32);
+    ButtonEnd = makeButton("ButtonEnd", QStringLiteral("離開"), "exit", 552, 0, 97, 33);
 
     SpeedButton2 = new QToolButton(Panel4);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setIcon(QIcon(QStringLiteral(":/telephone.svg")));
+    SpeedButton2->setIcon(PictureIcon(QStringLiteral("telephone")));
     SpeedButton2->setIconSize(iconSize);
     SpeedButton2->setAutoRaise(true);
     SpeedButton2->setFocusPolicy(Qt::NoFocus);

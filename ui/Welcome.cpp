@@ -2,15 +2,14 @@
 
 #include "ui/Colours.h"
 #include "ui/Looks.h"
+#include "ui/Pictures.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QResource>
 #include <QScreen>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -56,20 +55,6 @@ const QColor kClassicWindow(240, 240, 240);
 
 constexpr int kWidth = 592;
 constexpr int kHeight = 401;
-// A picture stored as plain pixels when building (cmake/raw_picture.py): its width and height as
-// 32-bit little-endian numbers, then premultiplied 32-bit pixels row by row. A copy of its pixels
-// when it has this size, else a null image.
-QImage RawPicture(const QByteArray& raw, int width, int height) {
-    const qsizetype pixels = qsizetype{width} * height * 4;
-    if (raw.size() != 8 + pixels || qFromLittleEndian<quint32>(raw.constData()) != quint32(width) ||
-        qFromLittleEndian<quint32>(raw.constData() + 4) != quint32(height))
-        return {};
-    // Copied: the pixmap made from it may share its pixels, and these go with `raw`.
-    return QImage(reinterpret_cast<const uchar*>(raw.constData() + 8), width, height,
-                  QImage::Format_ARGB32_Premultiplied)
-        .copy();
-}
-
 } // namespace
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
@@ -90,12 +75,11 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
     Image1->setGeometry(0, 0, px(kWidth), px(kHeight));
     Image1->setScaledContents(true);
     // Made when building: nothing to load or decode before the splash can show.
-    if (const QImage picture =
-            RawPicture(QResource(QStringLiteral(":/splash.raw")).uncompressedData(), kWidth, kHeight);
-        !picture.isNull()) {
-        QPixmap pixmap = QPixmap::fromImage(picture);
-        pixmap.setDevicePixelRatio(m_deviceScale);
-        Image1->setPixmap(pixmap);
+    // Opaque: it fills the window.
+    QPixmap picture = QPixmap::fromImage(RawPicture(QStringLiteral("splash"), QImage::Format_RGB32));
+    if (picture.size() == QSize(kWidth, kHeight)) {
+        picture.setDevicePixelRatio(m_deviceScale);
+        Image1->setPixmap(picture);
     }
 
     // The system's window colour, unless a dark desktop gives one the fixed blue cannot be read on.
