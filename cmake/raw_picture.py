@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Build step: a PNG picture as the pixels the windows draw, so a window that must appear at once shows
-its picture without loading a decoder or decoding anything.
+its picture without loading an image decoder (read back by rules/PackedPicture.h).
 
 Output: width and height (32-bit little-endian each), then the rows top to bottom, each pixel as
 blue, green, red, alpha with the colour premultiplied by alpha (Windows' 32-bit DIB and Qt's
-premultiplied ARGB32 on a little-endian machine alike).
+premultiplied ARGB32 on a little-endian machine alike), packed in runs: a count byte n below 128 is
+followed by n + 1 pixels as they are, one of 128 or more by one pixel that stands n - 126 times.
 Usage: raw_picture.py PICTURE.png OUTPUT WIDTH HEIGHT (the size the picture must have)
 """
 import struct
@@ -66,14 +67,36 @@ def main():
     width, height, channels, rows = read_png(source)
     if (width, height) != (want_w, want_h):
         raise SystemExit(f"{source} is {width}x{height}, not {want_w}x{want_h}")
-    out = bytearray(struct.pack("<II", width, height))
+    pixels = []
     for line in rows:
         for i in range(0, len(line), channels):
             r, g, b = line[i], line[i + 1], line[i + 2]
             a = line[i + 3] if channels == 4 else 255
-            out += bytes(((b * a + 127) // 255, (g * a + 127) // 255, (r * a + 127) // 255, a))
+            pixels.append(bytes(((b * a + 127) // 255, (g * a + 127) // 255, (r * a + 127) // 255, a)))
     with open(target, "wb") as f:
-        f.write(out)
+        f.write(struct.pack("<II", width, height) + pack(pixels))
+
+
+def pack(pixels):
+    """Runs of two or more equal pixels as one; the others as they are, up to 128 at a time."""
+    out, i, n = bytearray(), 0, len(pixels)
+    while i < n:
+        j = i + 1
+        while j < n and j - i < 129 and pixels[j] == pixels[i]:
+            j += 1
+        if j - i >= 2:
+            out.append(126 + j - i)
+            out += pixels[i]
+            i = j
+            continue
+        j = i + 1
+        while j < n and j - i < 128 and not (j + 1 < n and pixels[j] == pixels[j + 1]):
+            j += 1
+        out.append(j - i - 1)
+        for k in range(i, j):
+            out += pixels[k]
+        i = j
+    return out
 
 
 if __name__ == "__main__":

@@ -1,24 +1,27 @@
 #include "ui/Pictures.h"
 
+#include "rules/PackedPicture.h"
+
 #include <QByteArray>
 #include <QPixmap>
 #include <QResource>
-#include <QtEndian>
+
+#include <cstring>
+#include <string_view>
 
 namespace tavrin::ui {
 
 QImage RawPicture(const QString& name, QImage::Format format) {
-    const QByteArray raw = QResource(QStringLiteral(":/%1.raw").arg(name)).uncompressedData();
-    if (raw.size() < 8)
+    const QByteArray data = QResource(QStringLiteral(":/%1.raw").arg(name)).uncompressedData();
+    const auto picture =
+        rules::UnpackPicture(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    if (!picture)
         return {};
-    const quint32 width = qFromLittleEndian<quint32>(raw.constData());
-    const quint32 height = qFromLittleEndian<quint32>(raw.constData() + 4);
-    if (width == 0 || height == 0 || width > 0x4000 || height > 0x4000 ||
-        raw.size() - 8 != qsizetype{width} * height * 4)
+    QImage image(static_cast<int>(picture->width), static_cast<int>(picture->height), format);
+    if (image.isNull() || static_cast<std::size_t>(image.sizeInBytes()) != picture->pixels.size())
         return {};
-    // Copied: a pixmap made from it may share its pixels, and these go with `raw`.
-    return QImage(reinterpret_cast<const uchar*>(raw.constData() + 8), int(width), int(height), format)
-        .copy();
+    std::memcpy(image.bits(), picture->pixels.data(), picture->pixels.size());
+    return image;
 }
 
 QIcon PictureIcon(const QString& name) {

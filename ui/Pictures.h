@@ -6,9 +6,8 @@
 
 namespace tavrin::ui {
 
-// The windows' pictures, stored as plain pixels when building (cmake/raw_picture.py) and served as
-// ":/<name>.raw": their width and height as 32-bit little-endian numbers, then premultiplied 32-bit
-// pixels row by row. Reading one loads no decoder and decodes nothing.
+// The pictures drawn as the program starts, made into packed pixels when building (rules/PackedPicture.h)
+// and served as ":/<name>.raw": reading one loads no image decoder.
 
 // A copy of the pixels of the picture called `name` ("splash"), in `format` (premultiplied ARGB32, or
 // RGB32 for a picture without transparency); a null image when it is missing or damaged.

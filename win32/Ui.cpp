@@ -1,6 +1,7 @@
 #include "Ui.h"
 
 #include "Resources.h"
+#include "rules/PackedPicture.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -373,26 +374,6 @@ HBRUSH SolidBrush(COLORREF colour) {
 
 // ---- Pictures ------------------------------------------------------------------------------------
 
-namespace {
-
-// A picture stored as plain pixels when building (cmake/raw_picture.py): its width and height as
-// 32-bit little-endian numbers, then premultiplied BGRA pixels row by row. False for any other data
-// (a PNG, which starts with its signature).
-bool RawSize(const BYTE* bytes, DWORD size, UINT& width, UINT& height) {
-    if (size < 8)
-        return false;
-    const auto number = [bytes](int at) {
-        return UINT{bytes[at]} | UINT{bytes[at + 1]} << 8 | UINT{bytes[at + 2]} << 16 |
-               UINT{bytes[at + 3]} << 24;
-    };
-    width = number(0);
-    height = number(4);
-    return width > 0 && height > 0 && width <= 0x4000 && height <= 0x4000 &&
-           size - 8 == std::size_t{width} * height * 4;
-}
-
-} // namespace
-
 HBITMAP LoadPicture(int id, int width, int height) {
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -407,10 +388,12 @@ HBITMAP LoadPicture(int id, int width, int height) {
         return nullptr;
 
     std::vector<BYTE> decoded;
-    const BYTE* source = nullptr;
     UINT sourceWidth = 0, sourceHeight = 0;
-    if (RawSize(bytes, size, sourceWidth, sourceHeight)) {
-        source = bytes + 8; // drawn as the program starts: no decoder is loaded for it
+    if (auto packed = rules::UnpackPicture({reinterpret_cast<const char*>(bytes), size})) {
+        // Drawn as the program starts: no image decoder is loaded for it.
+        decoded = std::move(packed->pixels);
+        sourceWidth = packed->width;
+        sourceHeight = packed->height;
     } else {
         IWICImagingFactory* factory = nullptr;
         if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -439,10 +422,10 @@ HBITMAP LoadPicture(int id, int width, int height) {
             if (object)
                 object->Release();
         }
-        if (decoded.empty())
-            return nullptr;
-        source = decoded.data();
     }
+    if (decoded.empty())
+        return nullptr;
+    const BYTE* source = decoded.data();
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
