@@ -26,23 +26,27 @@ from startup import ClientListSpy, status_kib, title  # noqa: E402
 MAIN_TITLE = "Tavrin"
 
 
-def one_run(session, binary, wait_main, timeout):
-    """{first, rss_first[, main, rss_main]}: seconds from the start, KiB."""
+def one_run(session, start, wait_main, timeout):
+    """Starts a program with start(folder) in an empty folder and follows it to its first window (and
+    its main window, "Tavrin", with `wait_main`): {first, rss_first[, main, rss_main]}, in seconds from
+    the start and KiB, or {error}."""
     spy = ClientListSpy(session)
     try:
         with TempDir() as cwd:
             started = time.monotonic()
-            proc = session.start([binary], cwd=cwd)
+            proc = start(cwd)
             try:
                 result = {}
                 while "first" not in result or (wait_main and "main" not in result):
                     at, new = spy.next_change(timeout)
                     if at is None:
                         return {"error": f"no window within {timeout} s"}
-                    result.setdefault("first", at - started)
+                    if new:
+                        result.setdefault("first", at - started)
                     if wait_main and any(title(session, w) == MAIN_TITLE for w in new):
                         result["main"] = at - started
-                    if "rss_first" not in result and time.monotonic() >= started + result["first"] + 1.0:
+                    if "rss_first" not in result and "first" in result and \
+                            time.monotonic() >= started + result["first"] + 1.0:
                         result["rss_first"] = status_kib(proc.pid, "VmRSS")
                 for key, at in (("rss_first", result["first"]), ("rss_main", result.get("main"))):
                     if at is not None and key not in result:
@@ -51,9 +55,27 @@ def one_run(session, binary, wait_main, timeout):
                 return result
             finally:
                 proc.terminate()
-                proc.wait(10)
+                proc.wait(30)
     finally:
         spy.close()
+
+
+def interleave(session, programs, runs, timeout):
+    """Runs each of programs ((name, start, wait_main), ...) in turn, `runs` times; prints every run and
+    returns {name: [results]}, or None after a run that failed."""
+    rows = {name: [] for name, _, _ in programs}
+    for i in range(runs):
+        for name, start, wait_main in programs:
+            r = one_run(session, start, wait_main, timeout)
+            if "error" in r:
+                print(f"run {i + 1} {name}: {r['error']}", flush=True)
+                return None
+            rows[name].append(r)
+            text = f"first window {r['first'] * 1000:7.1f} ms   VmRSS {r['rss_first'] / 1024:6.1f} MiB"
+            if "main" in r:
+                text += f"   main window {r['main'] * 1000:7.1f} ms   VmRSS {r['rss_main'] / 1024:6.1f} MiB"
+            print(f"run {i + 1:2d} {name:6s}: {text}", flush=True)
+    return rows
 
 
 def main():
@@ -72,19 +94,12 @@ def main():
     if not os.access(args.floor, os.X_OK):
         parser.error(f"no floor program at {args.floor}; build bench_qt_floor or give --floor")
 
-    rows = {"floor": [], "tavrin": []}
     with XSession() as session:
-        for i in range(args.runs):
-            for name, binary, wait_main in (("floor", args.floor, False), ("tavrin", args.bin, True)):
-                r = one_run(session, binary, wait_main, args.timeout)
-                if "error" in r:
-                    print(f"run {i + 1} {name}: {r['error']}", flush=True)
-                    return
-                rows[name].append(r)
-                text = f"first window {r['first'] * 1000:7.1f} ms   VmRSS {r['rss_first'] / 1024:6.1f} MiB"
-                if "main" in r:
-                    text += f"   main window {r['main'] * 1000:7.1f} ms   VmRSS {r['rss_main'] / 1024:6.1f} MiB"
-                print(f"run {i + 1:2d} {name:6s}: {text}", flush=True)
+        programs = [(name, lambda cwd, b=binary: session.start([b], cwd=cwd), wait_main)
+                    for name, binary, wait_main in (("floor", args.floor, False), ("tavrin", args.bin, True))]
+        rows = interleave(session, programs, args.runs, args.timeout)
+    if rows is None:
+        return
 
     def median(name, key):
         return statistics.median(r[key] for r in rows[name])

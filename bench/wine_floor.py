@@ -22,15 +22,12 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from harness import TempDir, XSession  # noqa: E402
-from startup import ClientListSpy, status_kib, title  # noqa: E402
-
-MAIN_TITLE = "Tavrin"
+import splash_floor  # noqa: E402
+from harness import XSession  # noqa: E402
 
 
 class Wine:
@@ -66,39 +63,6 @@ class Wine:
                                   stderr=subprocess.DEVNULL)
 
 
-def one_run(session, wine, program, wait_main, timeout, warm):
-    if not warm:
-        wine.stop()
-    spy = ClientListSpy(session)
-    try:
-        with TempDir() as cwd:
-            started = time.monotonic()
-            proc = wine.start(program, cwd)
-            try:
-                result = {}
-                while "first" not in result or (wait_main and "main" not in result):
-                    at, new = spy.next_change(timeout)
-                    if at is None:
-                        return {"error": f"no window within {timeout} s"}
-                    if new:
-                        result.setdefault("first", at - started)
-                    if wait_main and any(title(session, w) == MAIN_TITLE for w in new):
-                        result["main"] = at - started
-                    if "rss_first" not in result and "first" in result and \
-                            time.monotonic() >= started + result["first"] + 1.0:
-                        result["rss_first"] = status_kib(proc.pid, "VmRSS")
-                for key, at in (("rss_first", result["first"]), ("rss_main", result.get("main"))):
-                    if at is not None and key not in result:
-                        time.sleep(max(0.0, started + at + 1.0 - time.monotonic()))
-                        result[key] = status_kib(proc.pid, "VmRSS")
-                return result
-            finally:
-                proc.terminate()
-                proc.wait(30)
-    finally:
-        spy.close()
-
-
 def main():
     root = os.path.dirname(HERE)
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -113,28 +77,28 @@ def main():
         if not os.path.isfile(path):
             parser.error(f"{path} is missing; build tavrin_zip and bench_win32_floor first")
 
-    rows = {"bare": [], "kai": [], "tavrin": []}
-    programs = (("bare", [os.path.abspath(args.floor)], False), ("kai", [os.path.abspath(args.floor), "kai"], False),
-                ("tavrin", [os.path.abspath(args.exe)], True))
     with XSession() as session:
         wine = Wine(session, os.path.abspath(args.prefix))
         wine.prepare()
         if args.warm:
             wine.start_server()
+
+        def starter(program):
+            def start(cwd):
+                if not args.warm:
+                    wine.stop()  # Wine starts cold, as for a user starting the program
+                return wine.start(program, cwd)
+            return start
+
+        floor, exe = os.path.abspath(args.floor), os.path.abspath(args.exe)
+        programs = [("bare", starter([floor]), False), ("kai", starter([floor, "kai"]), False),
+                    ("tavrin", starter([exe]), True)]
         try:
-            for i in range(args.runs):
-                for name, program, wait_main in programs:
-                    r = one_run(session, wine, program, wait_main, args.timeout, args.warm)
-                    if "error" in r:
-                        print(f"run {i + 1} {name}: {r['error']}", flush=True)
-                        return
-                    rows[name].append(r)
-                    text = f"first window {r['first'] * 1000:7.1f} ms   VmRSS {r['rss_first'] / 1024:6.1f} MiB"
-                    if "main" in r:
-                        text += f"   main window {r['main'] * 1000:7.1f} ms   VmRSS {r['rss_main'] / 1024:6.1f} MiB"
-                    print(f"run {i + 1:2d} {name:6s}: {text}", flush=True)
+            rows = splash_floor.interleave(session, programs, args.runs, args.timeout)
         finally:
             wine.stop()
+    if rows is None:
+        return
 
     def median(name, key):
         return statistics.median(r[key] for r in rows[name])
