@@ -1,0 +1,47 @@
+#include "Layout.h"
+
+#include "Scale.h"
+#include "WindowClass.h"
+
+namespace tavrin::win32 {
+
+void Layout::Add(HWND control, Box design) {
+    m_items.push_back({control, design, false, {}, false});
+}
+
+void Layout::Add(HWND control, Box design, FontStyle font) {
+    m_items.push_back({control, design, true, font, false});
+}
+
+void Layout::AddFitted(HWND control, Box design, FontStyle font) {
+    m_items.push_back({control, design, true, font, true});
+}
+
+void Layout::Apply(UINT dpi) const {
+    for (const Item& item : m_items) {
+        int width = Px(item.design.width, dpi);
+        int height = Px(item.design.height, dpi);
+        if (item.hasFont) {
+            const HFONT font = Font(item.font, dpi);
+            SendMessageW(item.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            if (item.fitText) {
+                const std::wstring text = WindowText(item.control);
+                const HDC dc = GetDC(item.control);
+                const HGDIOBJ old = SelectObject(dc, font);
+                SIZE size{};
+                GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+                TEXTMETRICW metrics{};
+                GetTextMetricsW(dc, &metrics);
+                SelectObject(dc, old);
+                ReleaseDC(item.control, dc);
+                width = size.cx + 1;
+                height = metrics.tmHeight;
+            }
+        }
+        SetWindowPos(item.control, nullptr, Px(item.design.left, dpi), Px(item.design.top, dpi), width,
+                     height, SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(item.control, nullptr, TRUE);
+    }
+}
+
+} // namespace tavrin::win32
