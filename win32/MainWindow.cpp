@@ -134,7 +134,9 @@ void MainWindow::UpdatePageNote() {
             m_loadFailed ? rules::messages::kLoadFailed : rules::messages::kNoQuantity;
         SetWindowTextW(m_pageNote, Wide(note).c_str());
     }
-    ShowWindow(m_pageNote, none && IsWindowVisible(PageControl1) ? SW_SHOW : SW_HIDE);
+    // The page control's own state, not whether it shows: at creation the window itself is hidden.
+    const bool conversion = (GetWindowLongPtrW(PageControl1, GWL_STYLE) & WS_VISIBLE) != 0;
+    ShowWindow(m_pageNote, none && conversion ? SW_SHOW : SW_HIDE);
     if (none)
         SetWindowPos(m_pageNote, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
@@ -411,21 +413,11 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PlacePages();
         break;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            const HWND focus = GetFocus();
-            if (focus && GetAncestor(focus, GA_ROOT) == Handle())
-                m_lastFocus = focus;
-        } else if (!HIWORD(wParam)) {
-            if (!m_activated) {
-                // The first activation: the first field in tab order, entered with its text selected.
-                m_activated = true;
-                if (m_pages.OnActivePage(1) && IsWindowVisible(PageControl1)) {
-                    Focus(1);
-                    return 0;
-                }
-            }
-            if (m_lastFocus && IsWindow(m_lastFocus) && IsWindowVisible(m_lastFocus)) {
-                SetFocus(m_lastFocus);
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && !m_activated) {
+            // The first activation: the first field in tab order, entered with its text selected.
+            m_activated = true;
+            if (m_pages.OnActivePage(1) && IsWindowVisible(PageControl1)) {
+                Focus(1);
                 return 0;
             }
         }

@@ -90,7 +90,6 @@ private:
     std::array<bool, rules::ConversionPages::kPairs> m_entered{};
     bool m_loadFailed = false;
     bool m_activated = false;
-    HWND m_lastFocus = nullptr;
 };
 
 } // namespace tavrin::win32

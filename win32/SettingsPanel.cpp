@@ -1,5 +1,6 @@
 #include "SettingsPanel.h"
 
+#include "Accessibility.h"
 #include "MainWindow.h"
 #include "Resources.h"
 #include "Text.h"
@@ -75,6 +76,7 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
         WS_EX_CLIENTEDGE, L"LISTBOX", L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 0, 0,
         Panel1, reinterpret_cast<HMENU>(kListBox1), GetModuleHandleW(nullptr), nullptr);
+    SetAccessibleName(ListBox1, L"量別");
     layout.Add(ListBox1, {0, 120, 145, 313}, {Family::Kai, 17});
     StringGrid1 = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
@@ -83,6 +85,7 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
                                   GetModuleHandleW(nullptr), nullptr);
     ListView_SetExtendedListViewStyle(StringGrid1,
                                       LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    SetAccessibleName(StringGrid1, L"單位");
     layout.Add(StringGrid1, {152, 85, 504, 348}, {Family::Times, 17});
     const auto& titles = GridTitles();
     for (int column = 0; column < 5; ++column) {

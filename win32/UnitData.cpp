@@ -69,6 +69,9 @@ std::optional<rules::UnitTexts> UnitData::UnitDataQuery(const std::string& title
     CentreOnScreen(Handle());
     m_done = false;
     SelectAll(m_fields[0]);
+    // Every showing starts in the name field, also when the window manager activates the dialog only
+    // after it has been shown.
+    FocusWhenActive(m_fields[0]);
     RunModal(Handle(), m_done, m_fields[0]);
     HideNameProblem();
     if (m_editor.Result() != rules::UnitEditor::Outcome::Ok)
