@@ -1,5 +1,6 @@
 #include "Button.h"
 
+#include "Handles.h"
 #include "Panel.h"
 #include "Picture.h"
 #include "Scale.h"
@@ -20,10 +21,26 @@ constexpr const wchar_t* kButtonProp = L"TavrinButton";
 struct ButtonData {
     ButtonKind kind = ButtonKind::Push;
     int pictureId = 0;
-    HBITMAP picture = nullptr;
+    Bitmap picture;
     int pictureSide = 0;
     bool hot = false;
     bool capturing = false;
+};
+
+// The visual style's data for a class of control, while it is drawn.
+class Theme final {
+public:
+    Theme(HWND window, const wchar_t* classes) : m_theme(OpenThemeData(window, classes)) {}
+    ~Theme() {
+        if (m_theme)
+            CloseThemeData(m_theme);
+    }
+    Theme(const Theme&) = delete;
+    Theme& operator=(const Theme&) = delete;
+    HTHEME Get() const { return m_theme; }
+
+private:
+    HTHEME m_theme;
 };
 
 ButtonData* Button(HWND window) {
@@ -44,8 +61,6 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     const bool keepsFocus = data->kind == ButtonKind::Flat || data->kind == ButtonKind::Graphic;
     switch (message) {
     case WM_NCDESTROY:
-        if (data->picture)
-            DeleteObject(data->picture);
         RemovePropW(window, kButtonProp);
         delete data;
         RemoveWindowSubclass(window, ButtonProc, 0);
@@ -116,7 +131,7 @@ HWND CreateButton(HWND parent, int id, const std::wstring& text, ButtonKind kind
     const HWND button = CreateWindowExW(
         0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | tab, 0, 0, 0, 0, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    SetPropW(button, kButtonProp, new ButtonData{kind, picture, nullptr, 0, false, false});
+    SetPropW(button, kButtonProp, new ButtonData{kind, picture, {}, 0, false, false});
     SetWindowSubclass(button, ButtonProc, 0, 0);
     return button;
 }
@@ -130,28 +145,17 @@ void DrawButton(const DRAWITEMSTRUCT& item) {
     const bool pressed = (item.itemState & ODS_SELECTED) != 0;
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;
     const bool flat = data->kind == ButtonKind::Flat || data->kind == ButtonKind::Graphic;
-    const HWND parent = GetParent(item.hwndItem);
 
     // The ground: the parent's under a flat button, the system's push button otherwise.
-    POINT origin{0, 0};
-    MapWindowPoints(item.hwndItem, parent, &origin, 1);
-    {
-        const int saved = SaveDC(dc);
-        SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
-        RECT under = area;
-        OffsetRect(&under, origin.x, origin.y);
-        PaintPanelGround(parent, dc, under);
-        RestoreDC(dc, saved);
-    }
+    PaintParentGround(item.hwndItem, dc, area);
     if (flat) {
         if (pressed)
             DrawEdge(dc, &area, BDR_SUNKENOUTER, BF_RECT);
         else if (data->hot)
             DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
-    } else if (const HTHEME theme = OpenThemeData(item.hwndItem, L"BUTTON")) {
+    } else if (const Theme theme(item.hwndItem, L"BUTTON"); theme.Get()) {
         const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : data->hot ? PBS_HOT : PBS_NORMAL;
-        DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &area, nullptr);
-        CloseThemeData(theme);
+        DrawThemeBackground(theme.Get(), dc, BP_PUSHBUTTON, state, &area, nullptr);
     } else {
         DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
     }
@@ -165,26 +169,23 @@ void DrawButton(const DRAWITEMSTRUCT& item) {
     if (data->pictureId) {
         const int side = std::max(1, std::min(static_cast<int>(content.bottom - content.top), Px(24, dpi)));
         if (side != data->pictureSide) {
-            if (data->picture)
-                DeleteObject(data->picture);
             data->picture = LoadPicture(data->pictureId, side, side);
             data->pictureSide = side;
         }
         const int top = content.top + (content.bottom - content.top - side) / 2;
         const int left =
             text.empty() ? content.left + (content.right - content.left - side) / 2 : content.left;
-        DrawPicture(dc, data->picture, {left, top});
+        DrawPicture(dc, data->picture.Get(), {left, top});
         if (!text.empty())
             content.left += side + Px(2, dpi);
     }
     if (!text.empty()) {
         const auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
-        const HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+        const Selection selected(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &content,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(dc, old);
     }
     if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
         RECT focus = area;

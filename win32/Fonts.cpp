@@ -1,5 +1,6 @@
 #include "Fonts.h"
 
+#include "Handles.h"
 #include "Scale.h"
 
 #include <array>
@@ -18,11 +19,10 @@ int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
 
 std::wstring FirstInstalled(std::initializer_list<const wchar_t*> candidates) {
     std::vector<std::wstring> faces;
-    const HDC screen = GetDC(nullptr);
+    const WindowDc screen;
     LOGFONTW any{};
     any.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExW(screen, &any, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
-    ReleaseDC(nullptr, screen);
+    EnumFontFamiliesExW(screen.Get(), &any, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
     for (const wchar_t* candidate : candidates) {
         for (const std::wstring& face : faces) {
             if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, face.c_str(), -1, candidate, -1) ==

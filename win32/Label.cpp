@@ -1,5 +1,6 @@
 #include "Label.h"
 
+#include "Handles.h"
 #include "Panel.h"
 #include "Scale.h"
 #include "WindowClass.h"
@@ -104,30 +105,20 @@ void DrawLabel(const DRAWITEMSTRUCT& item) {
     const auto* style = static_cast<const LabelStyle*>(GetPropW(item.hwndItem, kLabelProp));
     if (!style)
         return;
-    const HWND parent = GetParent(item.hwndItem);
     RECT area = item.rcItem;
     const bool contrast = HighContrast();
     if (style->transparent && !contrast) {
-        // The parent's ground under the label, drawn in the parent's coordinates.
-        POINT origin{0, 0};
-        MapWindowPoints(item.hwndItem, parent, &origin, 1);
-        const int saved = SaveDC(item.hDC);
-        SetViewportOrgEx(item.hDC, -origin.x, -origin.y, nullptr);
-        RECT under = area;
-        OffsetRect(&under, origin.x, origin.y);
-        PaintPanelGround(parent, item.hDC, under);
-        RestoreDC(item.hDC, saved);
+        PaintParentGround(item.hwndItem, item.hDC, area);
     } else {
         FillRect(item.hDC, &area, contrast ? GetSysColorBrush(COLOR_WINDOW) : SolidBrush(style->ground));
     }
     const std::wstring text = WindowText(item.hwndItem);
     const auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
-    const HGDIOBJ old = SelectObject(item.hDC, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    const Selection selected(item.hDC, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, contrast ? GetSysColor(COLOR_WINDOWTEXT) : style->text);
     DrawTextLines(item.hDC, text, area, style->align, style->wrap,
                   style->lineHeight ? Px(style->lineHeight, WindowDpi(item.hwndItem)) : 0);
-    SelectObject(item.hDC, old);
 }
 
 bool IsFaceLabel(HWND window) {

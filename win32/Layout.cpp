@@ -1,5 +1,6 @@
 #include "Layout.h"
 
+#include "Handles.h"
 #include "Scale.h"
 #include "WindowClass.h"
 
@@ -26,14 +27,12 @@ void Layout::Apply(UINT dpi) const {
             SendMessageW(item.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             if (item.fitText) {
                 const std::wstring text = WindowText(item.control);
-                const HDC dc = GetDC(item.control);
-                const HGDIOBJ old = SelectObject(dc, font);
+                const WindowDc dc(item.control);
+                const Selection selected(dc.Get(), font);
                 SIZE size{};
-                GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+                GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
                 TEXTMETRICW metrics{};
-                GetTextMetricsW(dc, &metrics);
-                SelectObject(dc, old);
-                ReleaseDC(item.control, dc);
+                GetTextMetricsW(dc.Get(), &metrics);
                 width = size.cx + 1;
                 height = metrics.tmHeight;
             }

@@ -1,5 +1,6 @@
 #include "Panel.h"
 
+#include "Handles.h"
 #include "Picture.h"
 #include "WindowClass.h"
 
@@ -11,7 +12,7 @@ constexpr const wchar_t* kPanelClass = L"TavrinPanel";
 
 struct PanelData {
     PanelStyle style;
-    HBITMAP picture = nullptr; // the style's picture at the panel's size
+    Bitmap picture; // the style's picture at the panel's size
     SIZE pictureSize{};
 };
 
@@ -24,8 +25,6 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_NCDESTROY:
         if (data) {
-            if (data->picture)
-                DeleteObject(data->picture);
             delete data;
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         }
@@ -72,8 +71,19 @@ HWND CreatePanel(HWND parent, const PanelStyle& style, bool visible) {
         CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"",
                         WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), 0, 0, 0, 0,
                         parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new PanelData{style, nullptr, {}}));
+    SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new PanelData{style, {}, {}}));
     return panel;
+}
+
+void PaintParentGround(HWND control, HDC dc, const RECT& area) {
+    const HWND parent = GetParent(control);
+    POINT origin{0, 0};
+    MapWindowPoints(control, parent, &origin, 1);
+    const SavedDc saved(dc);
+    SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
+    RECT under = area;
+    OffsetRect(&under, origin.x, origin.y);
+    PaintPanelGround(parent, dc, under);
 }
 
 void PaintPanelGround(HWND panel, HDC dc, const RECT& area) {
@@ -98,18 +108,13 @@ void PaintPanelGround(HWND panel, HDC dc, const RECT& area) {
     if (style.picture && !HighContrast()) {
         const SIZE wanted{inside.right - inside.left, inside.bottom - inside.top};
         if (!data->picture || data->pictureSize.cx != wanted.cx || data->pictureSize.cy != wanted.cy) {
-            if (data->picture)
-                DeleteObject(data->picture);
             data->picture = LoadPicture(style.picture, wanted.cx, wanted.cy);
             data->pictureSize = wanted;
         }
         if (data->picture) {
-            const HRGN old = CreateRectRgn(0, 0, 0, 0);
-            const bool hadClip = GetClipRgn(dc, old) == 1;
+            const SavedDc saved(dc);
             IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-            DrawPicture(dc, data->picture, {inside.left, inside.top});
-            SelectClipRgn(dc, hadClip ? old : nullptr);
-            DeleteObject(old);
+            DrawPicture(dc, data->picture.Get(), {inside.left, inside.top});
         }
     }
 }

@@ -19,5 +19,8 @@ struct PanelStyle {
 HWND CreatePanel(HWND parent, const PanelStyle& style, bool visible);
 // The panel's ground at `point` of its client area, for labels that stand on it.
 void PaintPanelGround(HWND panel, HDC dc, const RECT& area);
+// The ground of a control's parent under `area` of the control (in the control's coordinates), for a
+// control drawn as if it had no ground of its own.
+void PaintParentGround(HWND control, HDC dc, const RECT& area);
 
 } // namespace tavrin::win32

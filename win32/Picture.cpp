@@ -8,48 +8,55 @@
 
 namespace tavrin::win32 {
 
-HBITMAP LoadPicture(int id, int width, int height) {
-    if (width <= 0 || height <= 0)
-        return nullptr;
+namespace {
+
+// A picture's pixels as decoded: 32-bit premultiplied, row after row.
+struct Pixels {
+    std::vector<BYTE> data;
+    UINT width = 0;
+    UINT height = 0;
+};
+
+// The PNG of resource `id`, decoded by the system's imaging component; empty when it cannot be.
+Pixels Decode(int id) {
+    Pixels pixels;
     const HMODULE module = GetModuleHandleW(nullptr);
     const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10)); // RT_RCDATA
     if (!found)
-        return nullptr;
+        return pixels;
     const HGLOBAL loaded = LoadResource(module, found);
     auto* bytes = static_cast<BYTE*>(LockResource(loaded));
     const DWORD size = SizeofResource(module, found);
     if (!bytes || size == 0)
-        return nullptr;
+        return pixels;
 
-    IWICImagingFactory* factory = nullptr;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICFormatConverter> converter;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))))
-        return nullptr;
-    std::vector<BYTE> source;
-    UINT sourceWidth = 0, sourceHeight = 0;
-    IWICStream* stream = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
-    IWICFormatConverter* converter = nullptr;
-    if (SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromMemory(bytes, size)) &&
-        SUCCEEDED(
-            factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
-        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                        nullptr, 0.0, WICBitmapPaletteTypeCustom)) &&
-        SUCCEEDED(converter->GetSize(&sourceWidth, &sourceHeight))) {
-        source.resize(std::size_t{sourceWidth} * sourceHeight * 4);
-        if (FAILED(converter->CopyPixels(nullptr, sourceWidth * 4, static_cast<UINT>(source.size()),
-                                         source.data())))
-            source.clear();
-    }
-    for (IUnknown* object : std::initializer_list<IUnknown*>{converter, frame, decoder, stream, factory}) {
-        if (object)
-            object->Release();
-    }
-    if (source.empty())
-        return nullptr;
+                                IID_IWICImagingFactory, factory.PutVoid())) ||
+        FAILED(factory->CreateStream(stream.Put())) || FAILED(stream->InitializeFromMemory(bytes, size)) ||
+        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                decoder.Put())) ||
+        FAILED(decoder->GetFrame(0, frame.Put())) ||
+        FAILED(factory->CreateFormatConverter(converter.Put())) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                     nullptr, 0.0, WICBitmapPaletteTypeCustom)) ||
+        FAILED(converter->GetSize(&pixels.width, &pixels.height)))
+        return {};
+    pixels.data.resize(std::size_t{pixels.width} * pixels.height * 4);
+    if (FAILED(converter->CopyPixels(nullptr, pixels.width * 4, static_cast<UINT>(pixels.data.size()),
+                                     pixels.data.data())))
+        return {};
+    return pixels;
+}
 
+// `pixels` at width × height: each target pixel is the average of the source area it covers, so
+// pictures drawn large stay smooth at every size (the system's own scaler may only pick the nearest
+// pixel).
+Bitmap Resample(const Pixels& pixels, int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -58,11 +65,12 @@ HBITMAP LoadPicture(int id, int width, int height) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const HBITMAP picture = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Bitmap picture(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!picture || !bits)
         return picture;
-    // Each target pixel is the average of the source area it covers, so pictures drawn large stay
-    // smooth at every size (the system's own scaler may only pick the nearest pixel).
+    const std::vector<BYTE>& source = pixels.data;
+    const UINT sourceWidth = pixels.width;
+    const UINT sourceHeight = pixels.height;
     auto* target = static_cast<BYTE*>(bits);
     const double sx = static_cast<double>(sourceWidth) / width;
     const double sy = static_cast<double>(sourceHeight) / height;
@@ -94,17 +102,27 @@ HBITMAP LoadPicture(int id, int width, int height) {
     return picture;
 }
 
+} // namespace
+
+Bitmap LoadPicture(int id, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return {};
+    const Pixels pixels = Decode(id);
+    if (pixels.data.empty())
+        return {};
+    return Resample(pixels, width, height);
+}
+
 void DrawPicture(HDC dc, HBITMAP picture, POINT at) {
     if (!picture)
         return;
     BITMAP info{};
     GetObjectW(picture, sizeof info, &info);
-    const HDC memory = CreateCompatibleDC(dc);
-    const HGDIOBJ old = SelectObject(memory, picture);
+    const MemoryDc memory(dc);
+    const Selection selected(memory.Get(), picture);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, at.x, at.y, info.bmWidth, info.bmHeight, memory, 0, 0, info.bmWidth, info.bmHeight, blend);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    AlphaBlend(dc, at.x, at.y, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, info.bmWidth, info.bmHeight,
+               blend);
 }
 
 } // namespace tavrin::win32

@@ -1,5 +1,7 @@
 #include "Scale.h"
 
+#include "Handles.h"
+
 #include <algorithm>
 
 namespace tavrin::win32 {
@@ -27,9 +29,7 @@ UINT WindowDpi(HWND window) {
         if (const UINT dpi = getDpi(window))
             return dpi;
     }
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
+    const int dpi = GetDeviceCaps(WindowDc().Get(), LOGPIXELSX);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 

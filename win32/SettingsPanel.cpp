@@ -146,12 +146,11 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
 void SettingsPanel::FitColumns(UINT dpi) {
     const HWND header = ListView_GetHeader(StringGrid1);
     SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 17}, dpi)), TRUE);
-    // Rows 24 high: the row takes the height of its (empty) pictures.
-    static HIMAGELIST rows = nullptr;
-    if (rows)
-        ImageList_Destroy(rows);
-    rows = ImageList_Create(1, Px(24, dpi) - 1, ILC_COLOR32, 0, 0);
-    ListView_SetImageList(StringGrid1, rows, LVSIL_SMALL);
+    // Rows 24 high: the row takes the height of its (empty) pictures. The grid owns the list it is
+    // given and ends it with itself; the one it had before is ended here.
+    const HIMAGELIST rows = ImageList_Create(1, Px(24, dpi) - 1, ILC_COLOR32, 0, 0);
+    if (const HIMAGELIST before = ListView_SetImageList(StringGrid1, rows, LVSIL_SMALL))
+        ImageList_Destroy(before);
     // The five columns at their widths (530) are wider than the grid (504): unit names keep 130
     // and 極大值 its 100 for 9.99999E99; ratio, offset and minimum share the rest beside the vertical
     // scroll bar, so there is never a horizontal one.
