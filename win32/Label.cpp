@@ -113,7 +113,7 @@ void DrawLabel(const DRAWITEMSTRUCT& item) {
         FillRect(item.hDC, &area, contrast ? GetSysColorBrush(COLOR_WINDOW) : SolidBrush(style->ground));
     }
     const std::wstring text = WindowText(item.hwndItem);
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+    auto* const font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
     const Selection selected(item.hDC, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, contrast ? GetSysColor(COLOR_WINDOWTEXT) : style->text);

@@ -50,7 +50,8 @@ void MainWindow::CreateWindows() {
         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_MULTILINE | TCS_FOCUSNEVER, 0, 0, 0,
         0, Handle(), reinterpret_cast<HMENU>(kPageControl1), GetModuleHandleW(nullptr), nullptr);
     m_layout.Add(PageControl1, {0, 33, 657, 398}, {Family::Kai, 17});
-    m_pageNote = CreateLabel(Handle(), L"", {colour::kBlack, true, 0, DT_CENTER, true});
+    // On the page area's own white, not the window's grey.
+    m_pageNote = CreateLabel(Handle(), L"", {colour::kBlack, false, colour::kWhite, DT_CENTER, true});
     m_layout.Add(m_pageNote, {40, 120, 577, 160}, {Family::Kai, 20});
     ShowWindow(m_pageNote, SW_HIDE);
     PanelTmp = CreatePanel(Handle(), {}, false);
@@ -400,7 +401,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const int n = FieldOf(reinterpret_cast<HWND>(lParam));
         if (!n)
             break;
-        const auto dc = reinterpret_cast<HDC>(wParam);
+        auto* const dc = reinterpret_cast<HDC>(wParam);
         const bool entered = m_entered[static_cast<std::size_t>(n - 1)];
         SetTextColor(dc, HighContrast() ? GetSysColor(COLOR_WINDOWTEXT)
                          : entered      ? colour::kRed

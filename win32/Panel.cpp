@@ -89,7 +89,7 @@ void PaintParentGround(HWND control, HDC dc, const RECT& area) {
 void PaintPanelGround(HWND panel, HDC dc, const RECT& area) {
     PanelData* data = IsPanel(panel) ? Panel(panel) : nullptr;
     if (!data) {
-        auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(panel, GCLP_HBRBACKGROUND));
+        auto* brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(panel, GCLP_HBRBACKGROUND));
         if (reinterpret_cast<UINT_PTR>(brush) <= COLOR_MENUBAR + 1)
             brush = GetSysColorBrush(static_cast<int>(reinterpret_cast<UINT_PTR>(brush)) - 1);
         FillRect(dc, &area, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));

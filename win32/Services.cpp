@@ -126,7 +126,7 @@ rules::CalculatorOutcome LaunchCalculator(HWND from) {
         rules::PlanCalculator(windows, {Utf8(kCalculatorTitle)}, programs, [](const std::string& program) {
             return IsFile(Wide(program)) ? program : std::string();
         });
-    const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(plan.window));
+    auto* const window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(plan.window));
     switch (plan.step) {
     case rules::CalculatorPlan::Step::Restore:
         ShowWindow(window, SW_SHOWNORMAL);

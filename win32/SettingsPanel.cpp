@@ -111,9 +111,9 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
 
     struct Picture {
         HWND* button;
-        int id;
         const wchar_t* base;
         const wchar_t* reminder;
+        int id;
         int picture;
         Box box;
     };
@@ -122,14 +122,14 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
     Panel3 = CreatePanel(Panel1, {}, false);
     layout.Add(Panel3, {160, 42, 172, 41});
     const Picture pictures[] = {
-        {&SButtonQA, kSButtonQA, L"增加量別", kCtrlReturn, IDP_QUANTITY_ADD, {5, 4, 38, 35}},
-        {&SButtonQI, kSButtonQI, L"插入量別", kInsert, IDP_QUANTITY_INSERT, {45, 4, 38, 35}},
-        {&SButtonQC, kSButtonQC, L"修正量別名稱", kReturn, IDP_QUANTITY_CHANGE, {5, 40, 38, 35}},
-        {&SButtonQD, kSButtonQD, L"移除量別", kDelete, IDP_QUANTITY_REMOVE, {45, 40, 38, 35}},
-        {&SButtonAd, kSButtonAd, L"加入一個單位", kCtrlReturn, IDP_UNIT_ADD, {8, 4, 36, 33}},
-        {&SButtonDl, kSButtonDl, L"移除一個單位", kDelete, IDP_UNIT_REMOVE, {48, 4, 36, 33}},
-        {&SButtonIs, kSButtonIs, L"插入一個單位", kInsert, IDP_UNIT_INSERT, {88, 4, 36, 33}},
-        {&SButtonCh, kSButtonCh, L"修正單位設定", kReturn, IDP_UNIT_CHANGE, {128, 4, 36, 33}},
+        {&SButtonQA, L"增加量別", kCtrlReturn, kSButtonQA, IDP_QUANTITY_ADD, {5, 4, 38, 35}},
+        {&SButtonQI, L"插入量別", kInsert, kSButtonQI, IDP_QUANTITY_INSERT, {45, 4, 38, 35}},
+        {&SButtonQC, L"修正量別名稱", kReturn, kSButtonQC, IDP_QUANTITY_CHANGE, {5, 40, 38, 35}},
+        {&SButtonQD, L"移除量別", kDelete, kSButtonQD, IDP_QUANTITY_REMOVE, {45, 40, 38, 35}},
+        {&SButtonAd, L"加入一個單位", kCtrlReturn, kSButtonAd, IDP_UNIT_ADD, {8, 4, 36, 33}},
+        {&SButtonDl, L"移除一個單位", kDelete, kSButtonDl, IDP_UNIT_REMOVE, {48, 4, 36, 33}},
+        {&SButtonIs, L"插入一個單位", kInsert, kSButtonIs, IDP_UNIT_INSERT, {88, 4, 36, 33}},
+        {&SButtonCh, L"修正單位設定", kReturn, kSButtonCh, IDP_UNIT_CHANGE, {128, 4, 36, 33}},
     };
     for (const Picture& picture : pictures) {
         const HWND panel = picture.id < kSButtonAd ? Panel2 : Panel3;
@@ -272,10 +272,10 @@ bool SettingsPanel::OnNotify(const NMHDR& header, LRESULT& result) {
         auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
         switch (draw.nmcd.dwDrawStage) {
         case CDDS_PREPAINT:
-            result = CDRF_NOTIFYITEMDRAW;
-            return true;
         case CDDS_ITEMPREPAINT:
-            result = CDRF_NOTIFYSUBITEMDRAW;
+            // One flag asks for the items, then for their subitems.
+            static_assert(CDRF_NOTIFYITEMDRAW == CDRF_NOTIFYSUBITEMDRAW);
+            result = CDRF_NOTIFYITEMDRAW;
             return true;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
             const UINT dpi = WindowDpi(StringGrid1);
@@ -382,7 +382,7 @@ LRESULT CALLBACK SettingsPanel::KeysProc(HWND control, UINT message, WPARAM wPar
     case WM_KILLFOCUS: {
         // The buttons go when the focus moves elsewhere in the main window, not when a box or the
         // unit editor opens over it.
-        const auto next = reinterpret_cast<HWND>(wParam);
+        auto* const next = reinterpret_cast<HWND>(wParam);
         if (next && GetAncestor(next, GA_ROOT) == GetAncestor(control, GA_ROOT))
             ShowWindow(buttons, SW_HIDE);
         break;

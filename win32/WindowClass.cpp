@@ -8,8 +8,8 @@
 
 namespace tavrin::win32 {
 
-bool DrawOwnControl(LPARAM lParam) {
-    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+bool DrawOwnControl(LPARAM drawItem) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(drawItem);
     if (IsFaceButton(item->hwndItem)) {
         DrawButton(*item);
         return true;

@@ -116,28 +116,8 @@ class XSession(Session):
 
     def _start_display(self):
         """A new X server and a window manager on it; returns the window manager's process."""
-        read_fd, write_fd = os.pipe()
-        # -noreset: without it the server starts afresh whenever its last client leaves, which drops
-        # the resources set on it and races the window manager's first connection.
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24",
-             "-nolisten", "tcp", "-dpi", str(self.dpi), "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
+        xvfb, self.display = start_xvfb(self.width, self.height, self.dpi)
         self.procs.append(xvfb)
-        number = b""
-        deadline = time.monotonic() + 20
-        try:
-            while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or xvfb.poll() is not None:
-                    raise RuntimeError("Xvfb did not start")
-                chunk = os.read(read_fd, 16)
-                if not chunk:
-                    break
-                number += chunk
-        finally:
-            os.close(read_fd)
-        self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display
         self.env["QT_QPA_PLATFORM"] = "xcb"
         self.env.pop("WAYLAND_DISPLAY", None)
@@ -223,6 +203,35 @@ class XSession(Session):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
+
+
+def start_xvfb(width=1280, height=1024, dpi=96):
+    """A new Xvfb on a display number it finds free itself; its process and the display's name."""
+    read_fd, write_fd = os.pipe()
+    # -noreset: without it the server starts afresh whenever its last client leaves, which drops
+    # the resources set on it and races the window manager's first connection.
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+         "-dpi", str(dpi), "-noreset"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + 20
+    try:
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or xvfb.poll() is not None:
+                raise RuntimeError("Xvfb did not start")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+    except BaseException:
+        xvfb.kill()
+        xvfb.wait()
+        raise
+    finally:
+        os.close(read_fd)
+    return xvfb, ":" + number.decode().strip()
 
 
 def _regex_escape(text):

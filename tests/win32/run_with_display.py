@@ -10,7 +10,9 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from harness import start_xvfb  # noqa: E402
 
 WINE = os.environ.get("TAVRIN_WINE", "wine")
 WINESERVER = os.environ.get("TAVRIN_WINESERVER", "wineserver")
@@ -18,32 +20,10 @@ WINEBOOT = os.environ.get("TAVRIN_WINEBOOT", "wineboot")
 PREFIX = os.environ["TAVRIN_WINDOWS_PREFIX"]
 
 
-def start_display():
-    """A new Xvfb on a free display number; the process and its DISPLAY."""
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                             "-noreset"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 30
-    try:
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or xvfb.poll() is not None:
-                xvfb.kill()
-                raise RuntimeError("Xvfb did not start")
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-    finally:
-        os.close(read_fd)
-    return xvfb, ":" + number.decode().strip()
-
-
 def main():
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANGUAGE", "WAYLAND_DISPLAY")}
     env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", WINEPREFIX=PREFIX, WINEDEBUG="-all")
-    xvfb, env["DISPLAY"] = start_display()
+    xvfb, env["DISPLAY"] = start_xvfb()
 
     def wine(*args, timeout=300, out=subprocess.DEVNULL):
         # Never a pipe: a server or desktop process started by this command keeps its output open.

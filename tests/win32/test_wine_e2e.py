@@ -130,6 +130,13 @@ class Wine:
         self.session.xdotool("mousemove", x, y, "click", 1)
 
 
+def unit_editor(session, wine, title):
+    """Waits for the unit editor of that title to show and have the keyboard; its title."""
+    wait_for(lambda: any(c.visible for c in wine.controls("TForm3", title)[:1]), what=f"the unit editor {title}")
+    active(session, title)
+    return title
+
+
 def stacked_top(session, windows):
     """Which of these X windows the window manager stacks highest."""
     out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=session.env, capture_output=True,
@@ -276,9 +283,7 @@ class WineEndToEnd(unittest.TestCase):
 
             # Insert: the unit editor opens on the first row; Enter walks the fields, then presses OK.
             x.key("Insert")
-            title = "<<長度>> 插入一單位"
-            wait_for(lambda: any(c.visible for c in wine.controls("TForm3", title)[:1]), what="the unit editor")
-            active(x, title)
+            title = unit_editor(x, wine, "<<長度>> 插入一單位")
             x.type_text("test")
             x.key("Tab")
             x.type_text("2")
@@ -298,9 +303,7 @@ class WineEndToEnd(unittest.TestCase):
 
             # Adding units: OK opens the dialog again at once, its name field ready for typing.
             x.key("ctrl+Return")
-            title = "<<長度>> 增加一單位"
-            wait_for(lambda: any(c.visible for c in wine.controls("TForm3", title)[:1]), what="the unit editor")
-            active(x, title)
+            title = unit_editor(x, wine, "<<長度>> 增加一單位")
             x.type_text("add")
             x.key("Return")
             x.type_text("3")

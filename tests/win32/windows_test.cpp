@@ -85,6 +85,10 @@ void Pump() {
     }
 }
 
+void Press(HWND button);
+HWND Named(HWND top, const std::wstring& text);
+std::vector<HWND> Shown(HWND top, const std::wstring& type);
+
 // The program's lasting windows as start-up makes them, the main window shown and active.
 struct Program {
     explicit Program(std::function<void(const std::filesystem::path&)> prepare = {}) {
@@ -98,6 +102,12 @@ struct Program {
         ShowWindow(main.Handle(), SW_SHOWNORMAL);
         SetForegroundWindow(main.Handle());
         Pump();
+    }
+
+    // Settings mode, entered by its toolbar button; the unit grid.
+    HWND EnterSettings() {
+        Press(Named(main.Handle(), L"設定"));
+        return Shown(main.Handle(), WC_LISTVIEWW).at(0);
     }
 
     WorkFolder folder;
@@ -390,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"CutAll", 0, L"7", L"", {0, -1}, WM_CUT, {L"", L"", L""}, 1, {}},
         // Nothing selected: nothing changes, nothing is checked.
         Change{"ClearNothing", 0, L"7", L"", {1, 1}, WM_CLEAR, {L"7", L"7000", L"700"}, 0, {}}),
-    [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Change>& test) { return std::string(test.param.name); });
 
 TEST_F(Windows, PastedTextIsCheckedAsTyped) {
     Program program;
@@ -449,16 +459,15 @@ INSTANTIATE_TEST_SUITE_P(
                     NoPages{"EmptyTable",
                             [](const std::filesystem::path& folder) { std::ofstream(folder / "Unit.Txt"); },
                             rules::messages::kNoQuantity, false}),
-    [](const testing::TestParamInfo<NoPages>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NoPages>& test) { return std::string(test.param.name); });
 
 // ---- Settings mode and the unit editor -------------------------------------------------------------
 
 TEST_F(Windows, SettingsModeNamesItsListAndGridForScreenReaders) {
     Program program;
     const HWND main = program.main.Handle();
-    Press(Named(main, L"設定"));
+    const HWND grid = program.EnterSettings();
     const HWND list = Shown(main, L"ListBox").at(0);
-    const HWND grid = Shown(main, WC_LISTVIEWW).at(0);
     EXPECT_EQ(GetFocus(), grid);
     EXPECT_EQ(AccessibleName(list), L"量別");
     EXPECT_EQ(AccessibleName(grid), L"單位");
@@ -471,7 +480,7 @@ TEST_F(Windows, SettingsModeNamesItsListAndGridForScreenReaders) {
 TEST_F(Windows, UnitEditorFieldsMeetTheirRulesWhateverBringsTheText) {
     Program program;
     const HWND main = program.main.Handle();
-    Press(Named(main, L"設定"));
+    const HWND grid = program.EnterSettings();
     const HWND editor = program.unitData.Handle();
     DuringModal steps({[&] {
         const HWND offset = Field(editor, 3);
@@ -490,13 +499,13 @@ TEST_F(Windows, UnitEditorFieldsMeetTheirRulesWhateverBringsTheText) {
     }});
     Press(Named(main, L"修正單位設定"));
     EXPECT_FALSE(Visible(editor));
-    EXPECT_EQ(GetFocus(), Shown(main, WC_LISTVIEWW).at(0));
+    EXPECT_EQ(GetFocus(), grid);
 }
 
 TEST_F(Windows, UnitEditorTakesTypingInItsNameFieldAtEveryShowing) {
     Program program;
     const HWND main = program.main.Handle();
-    Press(Named(main, L"設定"));
+    program.EnterSettings();
     const HWND editor = program.unitData.Handle();
     const HWND escHint = Named(editor, L"按'Esc'鍵放棄輸入");
     const auto ready = [&] {
@@ -535,7 +544,7 @@ TEST_F(Windows, UnitEditorTakesTypingInItsNameFieldAtEveryShowing) {
 TEST_F(Windows, HelpShowsEveryLineOfItsTextFromTheFirst) {
     Program program;
     const HWND main = program.main.Handle();
-    Press(Named(main, L"設定"));
+    const HWND grid = program.EnterSettings();
     const HWND help = program.help.Handle();
     DuringModal steps({[&] {
         EXPECT_TRUE(Visible(help));
@@ -553,7 +562,7 @@ TEST_F(Windows, HelpShowsEveryLineOfItsTextFromTheFirst) {
     }});
     Press(Named(main, L"設定說明"));
     EXPECT_FALSE(Visible(help));
-    EXPECT_EQ(GetFocus(), Shown(main, WC_LISTVIEWW).at(0));
+    EXPECT_EQ(GetFocus(), grid);
 }
 
 } // namespace
