@@ -175,7 +175,7 @@ class Installer(unittest.TestCase):
 
     def test_silent_install_shortcut_upgrade_and_uninstall(self):
         profile = self.profile
-        with XSession() as x, Wine(x) as wine, tempfile.TemporaryDirectory() as elsewhere:
+        with XSession() as x, Wine(x, x.dpi) as wine, tempfile.TemporaryDirectory() as elsewhere:
             defaults = wine.probe("defaults")
             profile.remove_leftovers(wine)
             before = profile.files()
@@ -226,7 +226,7 @@ class Installer(unittest.TestCase):
 
     def test_pages_in_chinese_run_the_program_and_uninstall_keeps_the_table(self):
         profile = self.profile
-        with XSession() as x, Wine(x) as wine:
+        with XSession() as x, Wine(x, x.dpi) as wine:
             # The pages' font as a Traditional Chinese Windows has it.
             wine.run(WINE, "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", "新細明體", "/t", "REG_SZ",
                      "/d", "AR PL UKai TW", "/f")
