@@ -156,7 +156,7 @@ def one_run(session, binary, table, settings, timeout):
                         splash_at = splash_at or at
                         continue
                     window_at = window_at or at
-                    if session.geometry(w)[2] < session.scaled(600):
+                    if "DIALOG" in session.xprop(w, "_NET_WM_WINDOW_TYPE"):
                         session.xdotool("key", "--window", str(w), "Return")  # the error box
                     else:
                         main_at, main = at, w

@@ -73,7 +73,7 @@ std::string Grouped(std::uint64_t value) {
 
 std::string TableFileTooLarge(std::uint64_t size, std::uint64_t limit) {
     return Join({"Unit.Txt 有 ", Grouped(size), " 位元組，超過單位表檔案的上限 ", Grouped(limit),
-                 " 位元組，\r\n程式沒有讀取這個檔案。請移走或修正 Unit.Txt 後重新啟動程式"});
+                 " 位元組，\r\n程式沒有讀取這個檔案。\r\n請移走或修正 Unit.Txt 後重新啟動程式"});
 }
 
 std::string MoreUnits(std::size_t total, std::size_t shown) {
