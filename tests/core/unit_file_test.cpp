@@ -447,11 +447,11 @@ TEST_F(UnitFileTest, InPlaceSaveKilledMidWriteNeverTearsTheFile) {
     };
     for (const auto& [old, content] :
          {std::pair{table('a', 2000), table('b', 3000)}, std::pair{table('a', 3000), table('b', 2000)}}) {
-        for (const double at : {0.1, 0.5, 0.9}) {
+        for (const std::size_t tenths : {1u, 5u, 9u}) {
             SCOPED_TRACE(std::to_string(old.size()) + " -> " + std::to_string(content.size()) + " at " +
-                         std::to_string(at));
+                         std::to_string(tenths) + "/10");
             WriteBytes("Unit.Txt", old);
-            if (!KilledAtContentByte("Unit.Txt", content, static_cast<std::size_t>(at * content.size())))
+            if (!KilledAtContentByte("Unit.Txt", content, content.size() * tenths / 10))
                 GTEST_SKIP() << "no userfaultfd here";
             LineList loaded;
             FileToMemo(loaded);
