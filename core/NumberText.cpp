@@ -44,7 +44,7 @@ long double ScaleByPow10(long double m, long long k) {
 }
 
 [[noreturn]] void ThrowNumberTextError(std::string_view text) {
-    throw NumberTextError("'" + std::string(text) + "' is not a valid floating point value");
+    throw NumberTextError(text);
 }
 
 bool IsDigit(char c) {

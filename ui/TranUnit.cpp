@@ -205,7 +205,7 @@ void TForm1::FormCreate() {
         m_conversion.RebuildPages();
     } catch (const std::exception& error) {
         if (PageControl1->count() == 0)
-            PageControl1->setPlaceholderText(FromUtf8(rules::messages::kLoadFailed));
+            PageControl1->setPlaceholderText(FromUtf8(m_table.LoadFailedNote()));
         showError(error);
     }
 }

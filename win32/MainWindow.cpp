@@ -130,8 +130,7 @@ void MainWindow::ShowPage(std::optional<std::size_t> index) {
 void MainWindow::UpdatePageNote() {
     const bool none = m_pageWindows.empty();
     if (none) {
-        const std::string_view note =
-            m_loadFailed ? rules::messages::kLoadFailed : rules::messages::kNoQuantity;
+        const std::string_view note = m_loadFailed ? m_table.LoadFailedNote() : rules::messages::kNoQuantity;
         SetWindowTextW(m_pageNote, Wide(note).c_str());
     }
     ShowWindow(m_pageNote, none && IsWindowVisible(PageControl1) ? SW_SHOW : SW_HIDE);

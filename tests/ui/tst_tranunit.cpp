@@ -9,6 +9,7 @@
 
 #include "platform/Big5.h"
 #include "platform/Calculator.h"
+#include "rules/Messages.h"
 #include "ui/Dialogs.h"
 #include "ui/Looks.h"
 
@@ -647,6 +648,13 @@ private Q_SLOTS:
                  QStringLiteral("Out of memory"));
     }
 
+    void aFieldOfAMillionDigitsIsQuotedByItsStart() {
+        Fixture f(Table({QStringLiteral("長度,公尺(m),1,0,9.99999E99,0"),
+                         QStringLiteral("長度,長,1%1x,0,9,0").arg(QString(1000000, QLatin1Char('0')))}));
+        QCOMPARE(f.boxes.errors, QStringList{QStringLiteral("'1%1…' is not a valid floating point value.")
+                                                 .arg(QString(39, QLatin1Char('0')))});
+    }
+
     void overflowIsAnErrorNotARefusal() {
         Fixture f;
         f.selectAllAndType("1e400");
@@ -742,6 +750,25 @@ private Q_SLOTS:
         QCOMPARE(form.Table().Working().Text(), tavrin::DefaultTableText());
         auto* note = pages->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
         QVERIFY(note->text().contains(QStringLiteral("Unit.Txt")));
+        QCOMPARE(note->text(),
+                 QString::fromUtf8(tavrin::rules::messages::kLoadFailed.data(),
+                                   static_cast<qsizetype>(tavrin::rules::messages::kLoadFailed.size())));
+    }
+
+    void aFolderThatTakesNoFileIsNamedAsTheTrouble() {
+        TempWorkDir outer; // a working folder that is gone takes no new file, for root too
+        QVERIFY(QDir(outer.path()).mkdir(QStringLiteral("gone")));
+        QVERIFY(QDir::setCurrent(outer.path() + QStringLiteral("/gone")));
+        QVERIFY(QDir(outer.path()).rmdir(QStringLiteral("gone")));
+        DialogRecorder boxes;
+        TForm1 form;
+        QCOMPARE(boxes.errors.size(), 1);
+        auto* note = form.findChild<PageControl*>(QStringLiteral("PageControl1"))
+                         ->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
+        QCOMPARE(note->text(),
+                 QString::fromUtf8(tavrin::rules::messages::kCreateFailed.data(),
+                                   static_cast<qsizetype>(tavrin::rules::messages::kCreateFailed.size())));
+        QVERIFY(QDir::setCurrent(outer.path()));
     }
 
     void leavingSettingsAfterAChangeRebuildsThePages() {
