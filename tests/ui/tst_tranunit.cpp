@@ -380,26 +380,28 @@ private Q_SLOTS:
         QCOMPARE(f.beeps.count(), 2);
     }
 
-    // Under a decimal-comma locale numbers are read and written with a comma; the symbol is read
-    // again when the system reports a change of its regional settings.
+    // Under a decimal-comma locale what is typed into and shown in the fields takes the comma, while
+    // the table (the built-in one, written to a new Unit.Txt) keeps its "."; the symbol is read again
+    // when the system reports a change of its regional settings.
     void theDecimalSymbolIsTheLocales() {
         tavrin::test::DecimalSymbolOverride symbol(',');
-        // Whole numbers in the table: it is read with the same symbol, and a comma splits its lines.
-        Fixture f(Table({"長度,公尺(m),1,0,9E99,0", "長度,公分,100,0,9E99,0", "長度,公里,1E-3,0,9E99,0"}));
-        QVERIFY(f.boxes.errors.isEmpty());
+        Fixture f;
+        QVERIFY2(f.boxes.errors.isEmpty(), qPrintable(f.boxes.errors.join(u'|')));
+        QCOMPARE(f.dir.read(QStringLiteral("Unit.Txt")), tavrin::DefaultTableText());
+        QCOMPARE(f.texts(1, 5), (QStringList{"1", "1000", "100", "0,001", "3,280839895013"}));
         f.selectAllAndType("1,5");
-        QCOMPARE(f.texts(1, 3), (QStringList{"1,5", "150", "0,0015"}));
+        QCOMPARE(f.texts(1, 5), (QStringList{"1,5", "1500", "150", "0,0015", "4,92125984252"}));
         f.type("<End>.");
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1,5"));
         QCOMPARE(f.beeps.count(), 1);
+        f.clickTab(QStringLiteral("溫度"));
+        QCOMPARE(f.texts(1, 3), (QStringList{"25", "77", "298,15"}));
 
         symbol.set('.');
         QEvent change(QEvent::LocaleChange);
         QApplication::sendEvent(qApp, &change);
-        // "1,5" reads as no number now, so any key's release would put it back: select with the mouse.
-        f.edit(1)->selectAll();
-        f.type("2.5");
-        QCOMPARE(f.texts(1, 3), (QStringList{"2.5", "250", "0.0025"}));
+        f.selectAllAndType("273.15<Home>-");
+        QCOMPARE(f.texts(1, 3), (QStringList{"-273.15", "-459.67", "0"}));
         QCOMPARE(f.beeps.count(), 1);
         QVERIFY(f.boxes.errors.isEmpty());
     }
