@@ -195,7 +195,7 @@ QLabel* TForm1::FLabel(int n) const {
 }
 
 void TForm1::showError(const std::exception& error) {
-    ShowErrorBox(this, error);
+    m_conversion.ShowError(error);
 }
 
 void TForm1::FormCreate() {
@@ -387,6 +387,8 @@ void TForm1::focusFirstField() {
 }
 
 bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate)
+        m_conversion.KeyboardLeft();
     if (event->type() == QEvent::WindowActivate && !m_activatedOnce) {
         m_activatedOnce = true;
         const bool handled = QWidget::event(event);

@@ -337,7 +337,7 @@ void MainWindow::ButtonCaClick(bool settings) {
 }
 
 void MainWindow::ShowError(const std::exception& error) {
-    m_dialogs.ErrorBox(rules::ErrorText(error, m_codec));
+    m_pages.ShowError(error);
 }
 
 // ---- Messages ------------------------------------------------------------------------------------
@@ -412,6 +412,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
+            m_pages.KeyboardLeft();
             const HWND focus = GetFocus();
             if (focus && GetAncestor(focus, GA_ROOT) == Handle())
                 m_lastFocus = focus;

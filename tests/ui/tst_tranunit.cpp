@@ -18,10 +18,12 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -656,6 +658,44 @@ private Q_SLOTS:
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1e400"));
         QCOMPARE(f.edit(2)->text(), QStringLiteral("1E43")); // from the 1e40 typed just before
         QCOMPARE(f.beeps.count(), 0);
+    }
+
+    // The real error box, closed with Enter as a person does: Enter goes down in the box, and its
+    // release comes to the field. That is no key typed in the field, so the box does not come back;
+    // a key typed next tries again, and BackSpace gets out.
+    void theKeyThatClosesAnErrorBoxDoesNotBringItBack() {
+        Fixture f;
+        tavrin::ui::SetDialogHooks({});
+        QStringList shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, &answer, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow())
+                return;
+            shown << box->text();
+            QTest::keyPress(box, Qt::Key_Return);
+        });
+        answer.start(10);
+        // The window manager gives the keyboard back to the window when the box closes.
+        const auto back = [&f] {
+            f.form->activateWindow();
+            return QTest::qWaitForWindowActive(f.form.get());
+        };
+        f.selectAllAndType("1e400");
+        QCOMPARE(shown, QStringList{"Floating point overflow."});
+        QVERIFY(back());
+        QCOMPARE(QApplication::focusWidget(), f.edit(1));
+        // A box it brought back would open (and be answered) within this call.
+        QTest::keyRelease(f.window(), Qt::Key_Return);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(back());
+        f.key(Qt::Key_End);
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(back());
+        QTest::keyRelease(f.window(), Qt::Key_Return);
+        f.type("<BS>");
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(f.texts(1, 2), (QStringList{"1e40", "1E43"}));
     }
 
     void moreThanTwentyUnitsShowTheFirstTwenty() {
