@@ -328,9 +328,14 @@ private Q_SLOTS:
         row("the typed text is never rewritten", length, 1, "", "1e3", "1e3", 3, 0, 2, "1000000");
         row("a character Big5 cannot hold", length, 1, "1e3", "ä", "1e3", 3, 1, 2, "1000000");
         row("the typing limit", length, 1, "", "12345678901234", "1234567890123", 13, 0, 2, "1.23456789E15");
-        // The program's text of field 8 is longer than typing may make it: a paste adds nothing.
+        // The program's text of field 8 is longer than typing may make it: a paste is refused, with a beep.
         row("a paste into a field past the limit", length, 8, "", "<End><Paste:5>", "0.0006213711922373", 18,
-            0, 1, "0.9999999999999");
+            1, 1, "0.9999999999999");
+        // A paste that does not fit is refused whole: cut, it would be another number.
+        row("a paste too long for the field", length, 4, "5", "<Paste:12345678901234567890>", "5", 1, 1, 1,
+            "5000");
+        row("a small number too long for the field", length, 1, "5", "<Paste:0.0000000000001234>", "5", 1, 1,
+            2, "5000");
         row("emptied", length, 1, "", "<End><BS>", "", 0, 1, 10, "");
         row("a letter in an empty field", length, 1, "", "<End><BS>a", "", 0, 2, 2, "");
         row("blanks only count as empty", length, 1, "", "<End><BS> ", "", 0, 2, 2, "");
@@ -474,8 +479,11 @@ private Q_SLOTS:
                                             << "1"
                                             << "1000" << 1;
         QTest::newRow("commit beyond the limit") << 0 << "12345678901234"
-                                                 << "1234567890123"
-                                                 << "1.23456789E15" << 0;
+                                                 << "1"
+                                                 << "1000" << 1;
+        QTest::newRow("commit that fits the limit") << 0 << "1234567890123"
+                                                    << "1234567890123"
+                                                    << "1.23456789E15" << 0;
         QTest::newRow("paste with CR LF") << 1 << "42\r\n"
                                           << "42"
                                           << "42000" << 0;
@@ -489,8 +497,11 @@ private Q_SLOTS:
                                          << "1"
                                          << "1000" << 1;
         QTest::newRow("paste beyond the limit") << 1 << "12345678901234567"
-                                                << "1234567890123"
-                                                << "1.23456789E15" << 0;
+                                                << "1"
+                                                << "1000" << 1;
+        QTest::newRow("paste that fits the limit") << 1 << "1234567890123\r\n"
+                                                   << "1234567890123"
+                                                   << "1.23456789E15" << 0;
         QTest::newRow("Shift+Insert with CR LF") << 2 << "8\r\n"
                                                  << "8"
                                                  << "8000" << 0;
