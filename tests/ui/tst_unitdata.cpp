@@ -217,7 +217,22 @@ private Q_SLOTS:
         QTest::keyClicks(form.FEdit(1), QStringLiteral("a,"));
         QCOMPARE(form.FEdit(1)->text(), QStringLiteral("a"));
         QCOMPARE(beep.count(), 1);
-        QVERIFY2(QToolTip::text().contains(QStringLiteral("全形逗號")), qPrintable(QToolTip::text()));
+        const auto* tip = form.findChild<QLabel*>(QStringLiteral("NameTip"));
+        QVERIFY(tip && tip->isVisible());
+        QVERIFY2(tip->text().contains(QStringLiteral("全形逗號")), qPrintable(tip->text()));
+        // It covers no control, and clicks go through it: the first click on 比率項 is not lost.
+        const QRect covered(tip->mapToGlobal(QPoint(0, 0)), tip->size());
+        for (const QWidget* control : form.findChildren<QWidget*>()) {
+            if (control == tip || !control->isVisible() || control->focusPolicy() == Qt::NoFocus)
+                continue;
+            const QRect at(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(!covered.intersects(at), qPrintable(control->objectName()));
+        }
+        QVERIFY(tip->windowFlags().testFlag(Qt::WindowTransparentForInput));
+        // The next key in the field takes it away.
+        QTest::keyClicks(form.FEdit(1), QStringLiteral("b"));
+        QVERIFY(!tip->isVisible());
+        QCOMPARE(form.FEdit(1)->text(), QStringLiteral("ab"));
     }
 
     void enterMovesOnAndPressesOk() {
