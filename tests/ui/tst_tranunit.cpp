@@ -4,6 +4,7 @@
 #include "ui/EntryField.h"
 #include "ui/PageControl.h"
 #include "ui/SettingsPanel.h"
+#include "ui/TabButton.h"
 #include "ui/TranUnit.h"
 #include "ui/WrapLabel.h"
 
@@ -38,6 +39,7 @@ using tavrin::test::TempWorkDir;
 using tavrin::ui::ConversionPage;
 using tavrin::ui::EntryField;
 using tavrin::ui::PageControl;
+using tavrin::ui::TabButton;
 using tavrin::ui::TForm1;
 
 Q_DECLARE_METATYPE(CalculatorOutcome)
@@ -737,6 +739,52 @@ private Q_SLOTS:
         QCOMPARE(f.edit(1)->text(), QStringLiteral("2"));
     }
 
+    // More quantities than rows of tabs leave the pages room for: the tabs go into one row that
+    // scrolls, so every unit of a page stays in the window and every tab can be brought into sight.
+    void manyQuantitiesKeepEveryUnitAndTabInSight() {
+        const auto inWindow = [](const Fixture& f, const QWidget* w) {
+            return f.form->rect().contains(QRect(w->mapTo(f.form.get(), QPoint(0, 0)), w->size()));
+        };
+        {
+            Fixture builtIn;
+            QVERIFY(!builtIn.pages()->scrollsTabs());
+            QCOMPARE(builtIn.pages()->tabRows(), 2);
+        }
+        QStringList lines;
+        for (int q = 1; q <= 25; ++q)
+            for (int u = 1; u <= 20; ++u)
+                lines << QStringLiteral("量別%1,單位%2,%2,0,9.99999E99,0").arg(q).arg(u);
+        Fixture f(Table(lines));
+        QVERIFY(f.pages()->scrollsTabs());
+        for (int n = 1; n <= 20; ++n)
+            QVERIFY2(f.onPage(n) && inWindow(f, f.edit(n)) && inWindow(f, f.label(n)),
+                     qPrintable(QString::number(n)));
+
+        const auto shownTabs = [&] {
+            QStringList captions;
+            for (const TabButton* tab : f.pages()->findChildren<TabButton*>())
+                if (tab->isVisible() && inWindow(f, tab))
+                    captions << tab->text();
+            return captions;
+        };
+        QVERIFY(!shownTabs().contains(QStringLiteral("量別25")));
+        QToolButton* forward = nullptr;
+        for (QToolButton* arrow : f.pages()->findChildren<QToolButton*>())
+            if (arrow->accessibleName() == QStringLiteral("向右捲動頁籤"))
+                forward = arrow;
+        QVERIFY(forward && forward->isVisible() && inWindow(f, forward));
+        for (int i = 0; i < 25 && forward->isEnabled(); ++i)
+            QTest::mouseClick(forward, Qt::LeftButton);
+        QVERIFY(shownTabs().contains(QStringLiteral("量別25")));
+        f.clickTab(QStringLiteral("量別25"));
+        QCOMPARE(f.page()->caption(), QStringLiteral("量別25"));
+        QCOMPARE(f.edit(20)->text(), QStringLiteral("20"));
+        // Ctrl+Tab round to the first page brings its tab back into the row.
+        f.key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(f.page()->caption(), QStringLiteral("量別1"));
+        QVERIFY(shownTabs().contains(QStringLiteral("量別1")));
+    }
+
     void thousandsOfQuantitiesMakeWidgetsOnlyForTheTabsInSight() {
         QStringList lines;
         for (int i = 0; i < 3000; ++i)
@@ -745,12 +793,11 @@ private Q_SLOTS:
         QCOMPARE(f.pages()->count(), 3000);
         QVERIFY(f.boxes.errors.isEmpty());
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
-        // The rows of tabs run far below the window; only those within it are widgets.
-        const QList<QAbstractButton*> tabs = f.pages()->findChildren<QAbstractButton*>();
-        QVERIFY(!tabs.isEmpty() && tabs.size() < 300);
-        for (const QAbstractButton* tab : tabs)
-            QVERIFY(tab->geometry().top() < f.pages()->height());
-        QVERIFY(f.pages()->tabRows() * tabs.first()->height() > f.pages()->height());
+        // One row of tabs: only those within it are widgets.
+        const QList<TabButton*> tabs = f.pages()->findChildren<TabButton*>();
+        QVERIFY(!tabs.isEmpty() && tabs.size() < 30);
+        for (const TabButton* tab : tabs)
+            QVERIFY(tab->geometry().right() < f.pages()->width());
 
         const QString shown = tabs.last()->text();
         f.clickTab(shown);
@@ -760,6 +807,7 @@ private Q_SLOTS:
         f.pages()->selectPage(0);
         f.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); // round to the last
         QCOMPARE(f.page()->caption(), QStringLiteral("量2999"));
+        QVERIFY(f.pages()->findChildren<TabButton*>().size() < 30);
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
         QCOMPARE(QApplication::focusWidget(), f.edit(1));
     }
