@@ -63,7 +63,6 @@ std::string NotBig5(std::string_view subject, std::string_view character);
 std::string NameInUse(std::string_view name);
 
 inline constexpr std::string_view kNameEmpty = "量別名稱不可為空白，\r\n請輸入量別名稱。";
-inline constexpr std::string_view kNumberComma = "數值不可含有逗號「,」，\r\n請修正後再試。";
 inline constexpr std::string_view kUnitBadText =
     "單位設定的各欄不可含有逗號「,」或換行等控制字元，\r\n請修正後再試。";
 inline constexpr std::string_view kRowLineMissing =

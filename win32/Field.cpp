@@ -1,5 +1,6 @@
 #include "Field.h"
 
+#include "Services.h"
 #include "Text.h"
 #include "Ui.h"
 #include "rules/EntryProtocol.h"
@@ -7,6 +8,7 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include <optional>
 #include <string>
 
 namespace tavrin::win32 {
@@ -32,17 +34,39 @@ std::wstring ClipboardText(HWND owner) {
     return text;
 }
 
-void Paste(HWND field, const FieldData& data) {
+// How many characters typing may still add, the selection typed over.
+std::size_t Room(HWND field, std::size_t limit) {
     DWORD start = 0, end = 0;
     SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     const auto length = static_cast<std::size_t>(GetWindowTextLengthW(field));
-    const std::size_t room = rules::TypedRoom(data.options.limit, length, end - start);
-    const std::wstring text = Wide(rules::PastedText(Utf8(ClipboardText(field)), room));
+    return rules::TypedRoom(limit, length, end - start);
+}
+
+void Paste(HWND field, const FieldData& data) {
+    const std::optional<std::string> pasted =
+        rules::PastedText(Utf8(ClipboardText(field)), Room(field, data.options.limit));
+    if (!pasted) {
+        Beep(); // refused whole: cut, it would be another number
+        return;
+    }
+    const std::wstring text = Wide(*pasted);
     if (text.empty())
         return;
     data.events->FieldInserting(data.options.number);
     SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     data.events->FieldTextArrived(data.options.number);
+}
+
+// An input method's result goes in whole or not at all, as a paste does.
+bool CommitFits(HWND field, const FieldOptions& options) {
+    if (options.limit == 0)
+        return true;
+    const HIMC context = ImmGetContext(field);
+    if (!context)
+        return true;
+    const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+    ImmReleaseContext(field, context);
+    return bytes <= 0 || static_cast<std::size_t>(bytes) / sizeof(wchar_t) <= Room(field, options.limit);
 }
 
 LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -88,6 +112,10 @@ LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_IME_COMPOSITION: {
         const bool committed = (lParam & GCS_RESULTSTR) != 0;
+        if (committed && !CommitFits(field, data->options)) {
+            Beep(); // the edit control would cut it
+            return 0;
+        }
         if (committed)
             data->events->FieldInserting(n);
         const LRESULT result = DefSubclassProc(field, message, wParam, lParam);

@@ -21,6 +21,8 @@ enum Control : int { kButtonSet = 100, kButtonCa1, kSpeedButton2, kButtonEnd, kP
 
 constexpr int kPairs = rules::ConversionPages::kPairs;
 constexpr COLORREF kNoteColour = RGB(0x80, 0, 0);
+// The foot of the last row of entry fields on a page, at 120 dpi (their labels' text ends above it).
+constexpr int kPairsBottom = 16 + 32 * 9 + 27;
 
 // Where pair n stands on a page, at 120 dpi: odd numbers on the left, even ones on the right.
 Box LabelBox(int n) {
@@ -100,15 +102,39 @@ void MainWindow::CreatePairs() {
 
 void MainWindow::OnDpiChanged() {
     m_settings.FitColumns(Dpi());
+    FitTabRows(true);
     PlacePages();
 }
 
 // ---- Pages ---------------------------------------------------------------------------------------
 
-void MainWindow::PlacePages() {
+RECT MainWindow::PageArea() const {
     RECT area;
     GetClientRect(PageControl1, &area);
     SendMessageW(PageControl1, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    return area;
+}
+
+void MainWindow::FitTabRows(bool again) {
+    const LONG_PTR style = GetWindowLongPtrW(PageControl1, GWL_STYLE);
+    const auto setStyle = [this](LONG_PTR value) {
+        SetWindowLongPtrW(PageControl1, GWL_STYLE, value);
+        SetWindowPos(PageControl1, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    };
+    if (again && !(style & TCS_MULTILINE))
+        setStyle(style | TCS_MULTILINE);
+    // Rows of tabs that would push the last pairs below the window give way to one row that
+    // scrolls, so every unit and every tab can be seen.
+    const RECT area = PageArea();
+    if ((GetWindowLongPtrW(PageControl1, GWL_STYLE) & TCS_MULTILINE) &&
+        area.bottom - area.top < Px(kPairsBottom))
+        setStyle(GetWindowLongPtrW(PageControl1, GWL_STYLE) & ~TCS_MULTILINE);
+}
+
+void MainWindow::PlacePages() {
+    FitTabRows(false);
+    const RECT area = PageArea();
     for (const HWND page : m_pageWindows) {
         SetWindowPos(page, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -174,6 +200,7 @@ void MainWindow::ClearPages() {
     }
     m_moreUnits.clear();
     TabCtrl_DeleteAllItems(PageControl1);
+    FitTabRows(true);
     UpdatePageNote();
 }
 
@@ -336,7 +363,7 @@ void MainWindow::ButtonCaClick(bool settings) {
 }
 
 void MainWindow::ShowError(const std::exception& error) {
-    m_dialogs.ErrorBox(rules::ErrorText(error, m_codec));
+    m_pages.ShowError(error);
 }
 
 // ---- Messages ------------------------------------------------------------------------------------
@@ -411,6 +438,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
+            m_pages.KeyboardLeft();
             const HWND focus = GetFocus();
             if (focus && GetAncestor(focus, GA_ROOT) == Handle())
                 m_lastFocus = focus;
