@@ -48,7 +48,6 @@ def main():
             return False
         if line.strip() == "launch":
             context = window.get_display().get_app_launch_context()
-            context.set_timestamp(Gtk.get_current_event_time())
             entry.launch_uris_as_manager([], context, GLib.SpawnFlags.SEARCH_PATH | GLib.SpawnFlags.DO_NOT_REAP_CHILD,
                                          None, None, launched, None)
         return True
