@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 from a11y import Accessible  # noqa: E402
 from harness import wait_for  # noqa: E402
+from wayland_session import WaylandSession  # noqa: E402
 
 DEB = ""
 SUDO = [] if os.geteuid() == 0 else ["sudo"]
@@ -235,14 +236,22 @@ class InstalledPackageTest(unittest.TestCase):
         r = run(["desktop-file-validate", DESKTOP])
         self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
         r = run(["appstreamcli", "validate", "--no-net", METAINFO])
-        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        problems = [line for line in r.stdout.splitlines() if line.startswith(("E:", "W:"))]
+        self.assertTrue(r.returncode == 0 or problems, r.stdout + r.stderr)
+        # AppStream 1.0 asks for a home page, and the project has no web site to give.
+        self.assertEqual([p for p in problems if not p.endswith(": url-homepage-missing")], [], r.stdout)
 
         self.check_qt_pin()
-        self.run_installed_program()
-        with self.subTest("from the menu on X11"):
-            self.launch_from_menu_on_x11()
-        with self.subTest("from the menu on Wayland"):
-            self.launch_from_menu_on_wayland()
+        # One session bus for both displays, as one user's desktop has: a process finds the
+        # accessibility bus only once.
+        with WaylandSession() as wayland, harness.XSession() as x:
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = x.env["DBUS_SESSION_BUS_ADDRESS"] = \
+                wayland.env["DBUS_SESSION_BUS_ADDRESS"]
+            self.run_installed_program(x)
+            with self.subTest("from the menu on X11"):
+                self.launch_from_menu_on_x11(x)
+            with self.subTest("from the menu on Wayland"):
+                self.launch_from_menu_on_wayland(wayland)
 
         self.purge()
         self.assertFalse(installed("tavrin"))
@@ -259,9 +268,8 @@ class InstalledPackageTest(unittest.TestCase):
         provides = run(["dpkg-query", "-W", "-f=${Provides}", owner], check=True).stdout
         self.assertIn(pins[0], [p.strip() for p in provides.split(",")])
 
-    def run_installed_program(self):
-        with harness.XSession(dbus=True) as x, harness.TempDir() as folder:
-            os.environ["DBUS_SESSION_BUS_ADDRESS"] = x.env["DBUS_SESSION_BUS_ADDRESS"]
+    def run_installed_program(self, x):
+        with harness.TempDir() as folder:
             proc = x.start(["/usr/bin/tavrin"], cwd=folder, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
             unit_file = os.path.join(folder, "Unit.Txt")
             wait_for(lambda: os.path.exists(unit_file) and os.path.getsize(unit_file) == UNIT_FILE_SIZE,
@@ -280,11 +288,10 @@ class InstalledPackageTest(unittest.TestCase):
             ui.press("離開")
             self.assertEqual(proc.wait(timeout=20), 0)
 
-    def launch_from_menu_on_x11(self):
+    def launch_from_menu_on_x11(self, x):
         entry = desktop_entry()
         self.assertEqual(entry.get("StartupNotify"), "true")
-        with harness.XSession(dbus=True) as x, harness.TempDir() as home:
-            os.environ["DBUS_SESSION_BUS_ADDRESS"] = x.env["DBUS_SESSION_BUS_ADDRESS"]
+        with harness.TempDir() as home:
             earlier = os.path.join(home, "Unit.Txt")
             with open(earlier, "wb") as f:
                 f.write(EARLIER_TABLE)
@@ -326,10 +333,8 @@ class InstalledPackageTest(unittest.TestCase):
                 end_process(pid)
                 startup.close()
 
-    def launch_from_menu_on_wayland(self):
-        from wayland_session import WaylandSession
-        with WaylandSession() as session, harness.TempDir() as home:
-            os.environ["DBUS_SESSION_BUS_ADDRESS"] = session.env["DBUS_SESSION_BUS_ADDRESS"]
+    def launch_from_menu_on_wayland(self, session):
+        with harness.TempDir() as home:
             env = {"HOME": home, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
             first_menu = self.open_menu(session, env)
             pid = first_menu.launch()
@@ -357,6 +362,7 @@ class InstalledPackageTest(unittest.TestCase):
 
     def open_menu(self, session, env):
         menu = Menu(session, env)
+        self.addCleanup(menu.proc.stdin.close)
         # The seat's keyboard comes into being with its first key, which may reach no window; GTK
         # counts its window active only once it has the keyboard.
         wait_for(lambda: session.key("shift") or menu.keys_seen(), timeout=60, interval=0.2,
