@@ -50,14 +50,18 @@ class Profile:
 
     def files(self):
         """Every file and folder under the user's profile, but the temporary folder (Wine's and
-        Windows' place for it): the uninstaller runs from a copy there that a restart removes."""
+        Windows' place for it): the uninstaller runs from a copy there that a restart removes.
+        Nor the per-user programs folder itself: it is Windows' and shared by every per-user
+        program, so an installer may create it and an uninstaller leaves it."""
         temp = ("Temp", os.path.join("AppData", "Local", "Temp"))
+        shared = os.path.relpath(os.path.dirname(self.programs), self.home)
         found = set()
         for root, dirs, files in os.walk(self.home):
             rel = os.path.relpath(root, self.home)
             if any(rel == t or rel.startswith(t + os.sep) for t in temp):
                 continue
             found.update(os.path.normpath(os.path.join(rel, name)) for name in dirs + files)
+        found.discard(shared)
         return found
 
     def remove_leftovers(self, wine):
