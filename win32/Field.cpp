@@ -1,5 +1,6 @@
 #include "Field.h"
 
+#include "Services.h"
 #include "Text.h"
 #include "Ui.h"
 #include "rules/EntryProtocol.h"
@@ -7,6 +8,7 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -68,17 +70,39 @@ std::wstring ClipboardText(HWND owner) {
     return text;
 }
 
-void Paste(HWND field, const FieldData& data) {
+// How many characters typing may still add, the selection typed over.
+std::size_t Room(HWND field, std::size_t limit) {
     DWORD start = 0, end = 0;
     SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     const auto length = static_cast<std::size_t>(GetWindowTextLengthW(field));
-    const std::size_t room = rules::TypedRoom(data.options.limit, length, end - start);
-    const std::wstring text = Wide(rules::PastedText(Utf8(ClipboardText(field)), room));
+    return rules::TypedRoom(limit, length, end - start);
+}
+
+void Paste(HWND field, const FieldData& data) {
+    const std::optional<std::string> pasted =
+        rules::PastedText(Utf8(ClipboardText(field)), Room(field, data.options.limit));
+    if (!pasted) {
+        Beep(); // refused whole: cut, it would be another number
+        return;
+    }
+    const std::wstring text = Wide(*pasted);
     if (text.empty())
         return;
     WithoutKey(field, data, [&] {
         return SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     });
+}
+
+// An input method's result goes in whole or not at all, as a paste does.
+bool CommitFits(HWND field, const FieldOptions& options) {
+    if (options.limit == 0)
+        return true;
+    const HIMC context = ImmGetContext(field);
+    if (!context)
+        return true;
+    const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+    ImmReleaseContext(field, context);
+    return bytes <= 0 || static_cast<std::size_t>(bytes) / sizeof(wchar_t) <= Room(field, options.limit);
 }
 
 LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -140,6 +164,10 @@ LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lPara
     case WM_IME_COMPOSITION:
         if (!(lParam & GCS_RESULTSTR))
             break;
+        if (!CommitFits(field, data->options)) {
+            Beep(); // the edit control would cut it
+            return 0;
+        }
         return WithoutKey(field, *data, [&] { return DefSubclassProc(field, message, wParam, lParam); });
     case WM_GETDLGCODE: {
         LRESULT code = DefSubclassProc(field, message, wParam, lParam);

@@ -21,6 +21,8 @@ enum Control : int { kButtonSet = 100, kButtonCa1, kSpeedButton2, kButtonEnd, kP
 
 constexpr int kPairs = rules::ConversionPages::kPairs;
 constexpr COLORREF kNoteColour = RGB(0x80, 0, 0);
+// The foot of the last row of entry fields on a page, at 120 dpi (their labels' text ends above it).
+constexpr int kPairsBottom = 16 + 32 * 9 + 27;
 
 // Where pair n stands on a page, at 120 dpi: odd numbers on the left, even ones on the right.
 Box LabelBox(int n) {
@@ -101,15 +103,39 @@ void MainWindow::CreatePairs() {
 
 void MainWindow::OnDpiChanged() {
     m_settings.FitColumns(Dpi());
+    FitTabRows(true);
     PlacePages();
 }
 
 // ---- Pages ---------------------------------------------------------------------------------------
 
-void MainWindow::PlacePages() {
+RECT MainWindow::PageArea() const {
     RECT area;
     GetClientRect(PageControl1, &area);
     SendMessageW(PageControl1, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    return area;
+}
+
+void MainWindow::FitTabRows(bool again) {
+    const LONG_PTR style = GetWindowLongPtrW(PageControl1, GWL_STYLE);
+    const auto setStyle = [this](LONG_PTR value) {
+        SetWindowLongPtrW(PageControl1, GWL_STYLE, value);
+        SetWindowPos(PageControl1, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    };
+    if (again && !(style & TCS_MULTILINE))
+        setStyle(style | TCS_MULTILINE);
+    // Rows of tabs that would push the last pairs below the window give way to one row that
+    // scrolls, so every unit and every tab can be seen.
+    const RECT area = PageArea();
+    if ((GetWindowLongPtrW(PageControl1, GWL_STYLE) & TCS_MULTILINE) &&
+        area.bottom - area.top < Px(kPairsBottom))
+        setStyle(GetWindowLongPtrW(PageControl1, GWL_STYLE) & ~TCS_MULTILINE);
+}
+
+void MainWindow::PlacePages() {
+    FitTabRows(false);
+    const RECT area = PageArea();
     for (const HWND page : m_pageWindows) {
         SetWindowPos(page, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -131,8 +157,7 @@ void MainWindow::ShowPage(std::optional<std::size_t> index) {
 void MainWindow::UpdatePageNote() {
     const bool none = m_pageWindows.empty();
     if (none) {
-        const std::string_view note =
-            m_loadFailed ? rules::messages::kLoadFailed : rules::messages::kNoQuantity;
+        const std::string_view note = m_loadFailed ? m_table.LoadFailedNote() : rules::messages::kNoQuantity;
         SetWindowTextW(m_pageNote, Wide(note).c_str());
     }
     // The page control's own state, not whether it shows: at creation the window itself is hidden.
@@ -178,6 +203,7 @@ void MainWindow::ClearPages() {
     }
     m_moreUnits.clear();
     TabCtrl_DeleteAllItems(PageControl1);
+    FitTabRows(true);
     UpdatePageNote();
 }
 
@@ -340,7 +366,7 @@ void MainWindow::ButtonCaClick(bool settings) {
 }
 
 void MainWindow::ShowError(const std::exception& error) {
-    m_dialogs.ErrorBox(rules::ErrorText(error, m_codec));
+    m_pages.ShowError(error);
 }
 
 // ---- Messages ------------------------------------------------------------------------------------
@@ -414,11 +440,22 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PlacePages();
         break;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && !m_activated) {
-            // The first activation: the first field in tab order, entered with its text selected.
-            m_activated = true;
-            if (m_pages.OnActivePage(1) && IsWindowVisible(PageControl1)) {
-                Focus(1);
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            m_pages.KeyboardLeft();
+            const HWND focus = GetFocus();
+            if (focus && GetAncestor(focus, GA_ROOT) == Handle())
+                m_lastFocus = focus;
+        } else if (!HIWORD(wParam)) {
+            if (!m_activated) {
+                // The first activation: the first field in tab order, entered with its text selected.
+                m_activated = true;
+                if (m_pages.OnActivePage(1) && IsWindowVisible(PageControl1)) {
+                    Focus(1);
+                    return 0;
+                }
+            }
+            if (m_lastFocus && IsWindow(m_lastFocus) && IsWindowVisible(m_lastFocus)) {
+                SetFocus(m_lastFocus);
                 return 0;
             }
         }

@@ -60,6 +60,10 @@ private:
     void CreatePairs();
     // The pages over the tab control's display area, which grows with the rows of tabs.
     void PlacePages();
+    RECT PageArea() const;
+    // Tabs in as many rows as leave the pairs room, else in one row that scrolls; `again` first
+    // tries rows anew (after the pages were discarded, or the dpi changed).
+    void FitTabRows(bool again);
     void ShowPage(std::optional<std::size_t> index);
     void ChangePage(int step);
     void UpdatePageNote();

@@ -1,6 +1,7 @@
 #include "Services.h"
 
 #include "Text.h"
+#include "rules/DecimalSymbol.h"
 
 #include <string>
 #include <vector>
@@ -150,10 +151,10 @@ void Beep() {
 char DecimalSymbol() {
     wchar_t symbol[8] = {};
     const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, 8);
-    // The number rules take one byte; a symbol outside ASCII (or none) reads and writes as ".".
-    if (length == 2 && symbol[0] > L' ' && symbol[0] < 0x7F && !(symbol[0] >= L'0' && symbol[0] <= L'9'))
-        return static_cast<char>(symbol[0]);
-    return '.';
+    std::u16string setting;
+    for (int i = 0; i + 1 < length; ++i)
+        setting += static_cast<char16_t>(symbol[i]);
+    return rules::UsableDecimalSymbol(setting);
 }
 
 } // namespace tavrin::win32

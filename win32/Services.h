@@ -49,7 +49,7 @@ rules::CalculatorOutcome LaunchCalculator(HWND from);
 // The system's default beep.
 void Beep();
 
-// The decimal symbol of the user's regional settings; "." where it is not one plain character.
+// The decimal symbol of the user's regional settings where the program can use it, else ".".
 char DecimalSymbol();
 
 } // namespace tavrin::win32

@@ -7,6 +7,7 @@
 #include "core/UnitTable.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -316,6 +317,7 @@ void SettingsPanel::ShowCurrentQuantity(const std::string& quantity) {
 }
 
 void SettingsPanel::ShowUnits(std::size_t current) {
+    HideCellTip();
     SendMessageW(StringGrid1, WM_SETREDRAW, FALSE, 0);
     m_reselecting = true;
     ListView_DeleteAllItems(StringGrid1);
@@ -363,6 +365,7 @@ void SettingsPanel::FocusList() {
 }
 
 void SettingsPanel::Leave(bool changed) {
+    HideCellTip();
     ShowWindow(Panel1, SW_HIDE);
     m_window.SettingsLeft(changed);
 }
@@ -380,6 +383,8 @@ LRESULT CALLBACK SettingsPanel::KeysProc(HWND control, UINT message, WPARAM wPar
         ShowWindow(buttons, SW_SHOW);
         break;
     case WM_KILLFOCUS: {
+        if (grid)
+            self->HideCellTip(); // it would stand over the unit editor or a box
         // The buttons go when the focus moves elsewhere in the main window, not when a box or the
         // unit editor opens over it.
         auto* const next = reinterpret_cast<HWND>(wParam);
@@ -408,10 +413,87 @@ LRESULT CALLBACK SettingsPanel::KeysProc(HWND control, UINT message, WPARAM wPar
         if (wParam == L'\r' || wParam == L'\n')
             return 0;
         break;
+    case WM_MOUSEMOVE:
+        if (grid)
+            self->ShowCellTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        break;
+    case WM_MOUSELEAVE:
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+        if (grid)
+            self->HideCellTip();
+        break;
     default:
         break;
     }
     return DefSubclassProc(control, message, wParam, lParam);
+}
+
+void SettingsPanel::ShowCellTip(POINT at) {
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    ListView_SubItemHitTest(StringGrid1, &hit);
+    if (hit.iItem < 0 || !(hit.flags & LVHT_ONITEM)) {
+        HideCellTip();
+        return;
+    }
+    TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, StringGrid1, 0};
+    TrackMouseEvent(&leave);
+    if (m_tipCell && m_tipCell->first == hit.iItem && m_tipCell->second == hit.iSubItem)
+        return;
+    HideCellTip();
+    wchar_t buffer[1024] = {};
+    ListView_GetItemText(StringGrid1, hit.iItem, hit.iSubItem, buffer, 1024);
+    std::wstring text = buffer;
+    RECT cell{};
+    ListView_GetSubItemRect(StringGrid1, hit.iItem, hit.iSubItem,
+                            hit.iSubItem == 0 ? LVIR_LABEL : LVIR_BOUNDS, &cell);
+    const UINT dpi = WindowDpi(StringGrid1);
+    const HFONT font = Font({hit.iSubItem == 0 ? Family::Kai : Family::Times, 17}, dpi);
+    SIZE extent{};
+    if (const HDC dc = GetDC(StringGrid1)) {
+        const HGDIOBJ old = SelectObject(dc, font);
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(StringGrid1, dc);
+    }
+    // The grid keeps a margin either side of a cell's text; what does not fit is cut.
+    if (extent.cx + Px(12, dpi) <= cell.right - cell.left)
+        return;
+    m_tipCell = std::pair(hit.iItem, hit.iSubItem);
+    if (!m_cellTip) {
+        m_cellTip = CreateWindowExW(
+            WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
+            GetAncestor(StringGrid1, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        // Clicks go through to the cell beneath.
+        tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+        tool.hwnd = StringGrid1;
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(m_cellTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    SendMessageW(m_cellTip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = StringGrid1;
+    tool.lpszText = text.data();
+    SendMessageW(m_cellTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Over the cell, as if the cell had grown to show its whole text.
+    POINT corner{cell.left, cell.top};
+    ClientToScreen(StringGrid1, &corner);
+    SendMessageW(m_cellTip, TTM_TRACKPOSITION, 0, MAKELPARAM(corner.x, corner.y));
+    SendMessageW(m_cellTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void SettingsPanel::HideCellTip() {
+    m_tipCell.reset();
+    if (!m_cellTip)
+        return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = StringGrid1;
+    SendMessageW(m_cellTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }
 
 } // namespace tavrin::win32

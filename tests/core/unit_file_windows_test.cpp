@@ -1,5 +1,7 @@
 #include "FileTestHelpers.h"
 #include "core/FileReplace.h"
+#include "core/SaveJournal.h"
+#include "core/TextFile.h"
 #include "core/tavrin_core.h"
 
 #include <gtest/gtest.h>

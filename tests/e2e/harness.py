@@ -8,6 +8,7 @@ import math
 import os
 import select
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
@@ -249,6 +250,14 @@ class TempDir:
     def __exit__(self, *exc):
         shutil.rmtree(self.path, ignore_errors=True)
         return False
+
+
+def session_name(base, display, home=None):
+    """Where a copy run with `home` as HOME on X `display` (":N") keeps the start-up lock or the
+    hand-over socket named `base`."""
+    home = home or os.environ.get("HOME") or os.path.expanduser("~")
+    machine = socket.gethostname().replace("/", "%") or "localhost"
+    return os.path.join(home, ".cache", "tavrin", f"{base}@{machine}_{display}")
 
 
 def read_bytes(path):

@@ -5,6 +5,7 @@ The Wine prefix is the tests' own (TAVRIN_GUI_PREFIX): made once, then started w
 display, and its server ended after each test. Only processes started here are ever ended.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -41,8 +42,8 @@ class Control:
         self.hwnd, self.parent, self.cls = int(f[0]), int(f[1]), f[2]
         self.visible, self.enabled, self.focused, self.minimised = (f[i] == "1" for i in range(3, 7))
         self.x, self.y, self.width, self.height, self.client_width, self.client_height = map(int, f[7:13])
-        self.text = (f[13].replace("\\t", "\t").replace("\\r", "\r").replace("\\n", "\n")
-                     .replace("\\\\", "\\"))
+        # In one pass, so that a path's "\\root" stays a backslash and an r.
+        self.text = re.sub(r"\\(.)", lambda m: {"t": "\t", "r": "\r", "n": "\n"}.get(m[1], m[1]), f[13])
 
     def centre(self):
         return self.x + self.width // 2, self.y + self.height // 2
