@@ -424,6 +424,10 @@ TEST_F(Windows, PastedTextIsCheckedAsTyped) {
     paste(L"abc");
     EXPECT_EQ(FieldTexts(main).at(0), L"2.5");
     EXPECT_EQ(program.boxes.beeps, 1);
+    // Longer than typing may make it: refused whole, never cut into another number.
+    paste(L"12345678901234567890");
+    EXPECT_EQ(FieldTexts(main).at(0), L"2.5");
+    EXPECT_EQ(FieldTexts(main).at(1), L"2500");
 }
 
 // ---- What the main window shows without pages ------------------------------------------------------
