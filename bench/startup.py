@@ -9,12 +9,18 @@ as it changes, so no polling interval blurs the times.
 A table can be given to start with (the built-in one is written when none is):
   quantities:N     N quantities of one unit each
   one-quantity:MB  one quantity with as many units as fill MB megabytes
+and hostile ones, whose first window is the error box (its time is "window"; the main window
+follows once the box is closed):
+  fields:N         a first line with N extra fields (",x" N times)
+  digits:N         a ratio of N digits
+  line:MB          a single line of MB megabytes
+  sparse:MB        a sparse file of MB megabytes that reads as NULs
 With --settings the run then presses 設定 once the program is idle and reports the time until it is
 idle again in settings mode, and the peak memory against the file's size.
 
 Usage: bench/startup.py [--runs N] [--bin PATH] [--table TABLE] [--settings]   (PATH defaults to $TAVRIN_BIN)
-       bench/startup.py --suite [--bin PATH]   (the built-in table, 10,000 and 100,000 one-unit
-                                                quantities, and settings mode on a 50 MB quantity)
+       bench/startup.py --suite [--runs N] [--bin PATH]   (the built-in table, 10,000 and 100,000
+           one-unit quantities, settings mode on a 7 MB quantity, and the hostile tables above)
 Build a Release binary first, e.g.
   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel --target tavrin
 """
@@ -29,9 +35,6 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from harness import TempDir, XSession  # noqa: E402
-
-SCALE = 96 / 120  # the session's screen runs at 96 dpi; layouts are given at 120
-
 
 class ClientListSpy:
     """Follows the window manager's list of client windows; yields (time, new window ids)."""
@@ -104,6 +107,21 @@ def write_table(folder, table):
         return 0
     kind, _, amount = table.partition(":")
     path = os.path.join(folder, "Unit.Txt")
+    first = "長度,公尺(m),1,0,9.99999E99,0\r\n".encode("cp950")
+    if kind == "sparse":
+        with open(path, "wb") as f:
+            f.truncate(int(float(amount) * 1024 * 1024))
+        return os.path.getsize(path)
+    if kind in ("fields", "digits", "line"):
+        n = int(float(amount) * 1024 * 1024) if kind == "line" else int(amount)
+        with open(path, "wb") as f:
+            if kind == "fields":
+                f.write(first[:-2] + b",x" * n + b"\r\n")
+            elif kind == "digits":
+                f.write(first + "長度,長,1".encode("cp950") + b"0" * n + b",0,9.99999E99,0\r\n")
+            else:
+                f.write(b"x" * n)
+        return os.path.getsize(path)
     if kind == "quantities":
         lines = (f"量別{i:06d},單位,1,0,9.99999E99,0\r\n" for i in range(int(amount)))
     elif kind == "one-quantity":
@@ -125,7 +143,7 @@ def one_run(session, binary, table, settings, timeout):
             size = write_table(cwd, table)
             started = time.monotonic()
             proc = session.start([binary], cwd=cwd)
-            splash_at = main_at = None
+            splash_at = window_at = main_at = None
             main = None
             while main_at is None:
                 at, new = spy.next_change(timeout)
@@ -134,16 +152,23 @@ def one_run(session, binary, table, settings, timeout):
                     proc.wait(10)
                     return {"size": size, "error": f"no main window within {timeout} s"}
                 for w in new:
-                    if title(session, w) == "Tavrin":
+                    if title(session, w) != "Tavrin":
+                        splash_at = splash_at or at
+                        continue
+                    window_at = window_at or at
+                    if "DIALOG" in session.xprop(w, "_NET_WM_WINDOW_TYPE"):
+                        session.xdotool("key", "--window", str(w), "Return")  # the error box
+                    else:
                         main_at, main = at, w
-                    elif splash_at is None:
-                        splash_at = at
             result = {"size": size, "splash": splash_at - started if splash_at else float("nan"),
-                      "main": main_at - started}
+                      "window": window_at - started, "main": main_at - started}
             if settings:
                 wait_idle(proc.pid, timeout)
                 clicked = time.monotonic()
-                session.click(main, int(50 * SCALE), int(16 * SCALE))  # 設定
+                # 設定, the second button of the toolbar; the harness reads no pixels, so the click is
+                # placed by the layout.
+                x, y = session.scaled(50), session.scaled(16)
+                session.xdotool("mousemove", "--window", str(main), str(x), str(y), "click", "1")
                 result["settings"] = wait_idle(proc.pid, timeout) - clicked
             else:
                 time.sleep(1.0)
@@ -159,7 +184,8 @@ def one_run(session, binary, table, settings, timeout):
 def describe(r):
     if "error" in r:
         return r["error"]
-    text = (f"splash {r['splash'] * 1000:7.1f} ms   main window {r['main'] * 1000:8.1f} ms   "
+    text = (f"splash {r['splash'] * 1000:7.1f} ms   first window {r['window'] * 1000:8.1f} ms   "
+            f"main window {r['main'] * 1000:8.1f} ms   "
             f"VmRSS {r['rss'] / 1024:7.1f} MiB   peak {r['peak'] / 1024:7.1f} MiB")
     if "settings" in r:
         text += f"   settings {r['settings'] * 1000:8.1f} ms"
@@ -179,7 +205,7 @@ def run_case(session, binary, table, runs, settings, timeout):
         print(f"{table}{size_note} run {i + 1:2d}: {describe(r)}", flush=True)
         if "error" in r:
             return
-    keys = [k for k in ("splash", "main", "rss", "peak", "settings") if k in rows[0]]
+    keys = [k for k in ("splash", "window", "main", "rss", "peak", "settings") if k in rows[0]]
     median = {k: statistics.median(r[k] for r in rows) for k in keys}
     median["size"] = rows[0]["size"]
     print(f"{table}{size_note} median of {len(rows)}: {describe(median)}", flush=True)
@@ -187,9 +213,10 @@ def run_case(session, binary, table, runs, settings, timeout):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--runs", type=int, help="runs of each case (9; in the suite, its own count)")
     parser.add_argument("--bin", default=os.environ.get("TAVRIN_BIN", ""))
-    parser.add_argument("--table", default="default", help="default, quantities:N or one-quantity:MB")
+    parser.add_argument("--table", default="default",
+                        help="default, quantities:N, one-quantity:MB, fields:N, digits:N, line:MB or sparse:MB")
     parser.add_argument("--settings", action="store_true", help="also enter settings mode")
     parser.add_argument("--timeout", type=float, default=120.0, help="seconds to wait for each step")
     parser.add_argument("--suite", action="store_true", help="the standard set of cases")
@@ -198,10 +225,13 @@ def main():
     if not args.bin or not os.access(args.bin, os.X_OK):
         parser.error("give the program with --bin or TAVRIN_BIN")
 
-    cases = [(args.table, args.runs, args.settings)]
+    cases = [(args.table, args.runs or 9, args.settings)]
     if args.suite:
+        # The largest quantity a table file may hold (8 MiB), and the hostile files of the refusals.
         cases = [("default", 9, False), ("quantities:10000", 3, False), ("quantities:100000", 3, False),
-                 ("one-quantity:50", 3, True)]
+                 ("one-quantity:7", 3, True), ("fields:1000000", 3, False), ("digits:1000000", 3, False),
+                 ("line:50", 3, False), ("sparse:2048", 3, False)]
+        cases = [(table, args.runs or runs, settings) for table, runs, settings in cases]
     with XSession() as session:
         for table, runs, settings in cases:
             run_case(session, args.bin, table, runs, settings, args.timeout)

@@ -43,7 +43,8 @@ double Microseconds(LONGLONG ticks, LONGLONG frequency) {
 
 } // namespace
 
-int wmain() {
+// An optional argument gives the number of rounds (5000).
+int wmain(int argc, wchar_t** argv) {
     using namespace tavrin::win32;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     InitCommonControls();
@@ -73,8 +74,8 @@ int wmain() {
     }
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
-    constexpr int kWarmUp = 200;
-    constexpr int kRounds = 5000;
+    const int kRounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5000;
+    const int kWarmUp = std::min(200, kRounds);
     std::vector<double> times;
     times.reserve(kRounds);
     for (int i = 0; i < kWarmUp + kRounds; ++i) {

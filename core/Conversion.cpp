@@ -10,8 +10,8 @@ namespace tavrin {
 
 namespace {
 
-double ReadHeld(const std::string& text, char decimal) {
-    return HoldAsDouble(ReadNumber(text, decimal));
+double ReadHeld(const std::string& tableText) {
+    return HoldAsDouble(ReadNumber(tableText));
 }
 
 } // namespace
@@ -30,10 +30,10 @@ std::optional<double> ConvertEntry(const std::vector<UnitRow>& rows, int n, std:
     if (n < 1 || static_cast<std::size_t>(n) > rows.size())
         throw std::out_of_range("List index out of bounds (" + std::to_string(n) + ")");
     const UnitRow& row = rows[static_cast<std::size_t>(n) - 1];
-    const double ratio = ReadHeld(row[1], decimal);
-    const double offset = ReadHeld(row[2], decimal);
-    const double maximum = ReadHeld(row[3], decimal);
-    const double minimum = ReadHeld(row[4], decimal);
+    const double ratio = ReadHeld(row[1]);
+    const double offset = ReadHeld(row[2]);
+    const double maximum = ReadHeld(row[3]);
+    const double minimum = ReadHeld(row[4]);
     if (x > maximum || !(x >= minimum))
         return std::nullopt;
 
@@ -46,8 +46,8 @@ std::optional<double> ConvertEntry(const std::vector<UnitRow>& rows, int n, std:
 
 std::string UnitValueText(const UnitRow& row, double base, char decimal) {
     const ExtendedPrecision extended;
-    const double ratio = ReadHeld(row[1], decimal);
-    const double offset = ReadHeld(row[2], decimal);
+    const double ratio = ReadHeld(row[1]);
+    const double offset = ReadHeld(row[2]);
     // Product and sum both in extended: the product is not rounded to a double first.
     const long double product = static_cast<long double>(base) * static_cast<long double>(ratio);
     const long double value = product + static_cast<long double>(offset);

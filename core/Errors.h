@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tavrin {
 
@@ -17,8 +19,17 @@ private:
 };
 
 // "'<text>' is not a valid floating point value"
-struct NumberTextError : TableError {
-    using TableError::TableError;
+class NumberTextError : public TableError {
+public:
+    explicit NumberTextError(std::string_view text) : TableError(MessageFor(text)), m_text(text) {}
+    // The refused text, which may be a whole table field of any length.
+    const std::string& Text() const { return m_text; }
+    static std::string MessageFor(std::string_view text) {
+        return "'" + std::string(text) + "' is not a valid floating point value";
+    }
+
+private:
+    std::string m_text;
 };
 
 // "Floating point overflow", "Floating point division by zero", "Invalid floating point operation"
@@ -29,6 +40,19 @@ struct FloatError : TableError {
 // The file messages ("File not found", "I/O error 28", ...), without the final "."
 struct IoError : TableError {
     using TableError::TableError;
+};
+
+// A table file larger than any real table, refused before a byte of it is read.
+class TableFileTooLarge : public IoError {
+public:
+    TableFileTooLarge(std::uint64_t size, std::uint64_t limit)
+        : IoError("File too large (" + std::to_string(size) + " bytes)"), m_size(size), m_limit(limit) {}
+    std::uint64_t Size() const { return m_size; }
+    std::uint64_t Limit() const { return m_limit; }
+
+private:
+    std::uint64_t m_size;
+    std::uint64_t m_limit;
 };
 
 } // namespace tavrin

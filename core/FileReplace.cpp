@@ -2,18 +2,24 @@
 
 #include "core/Errors.h"
 #include "core/PosixFile.h"
+#include "core/SaveJournal.h"
+#include "core/TextFile.h"
+#include "core/UnitFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -39,7 +45,102 @@ int ReadAll(int fd, std::string& data, std::optional<char> stopAt) {
     }
 }
 
+int ReadAt(int fd, std::string& data, std::uint64_t offset, std::uint64_t size) {
+    data.assign(size, '\0');
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n =
+            pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO; // shorter than its trailer says: changed meanwhile
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+std::optional<journal::Layout> StoppedSave(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    std::string last;
+    if (size < journal::kTrailerSize ||
+        ReadAt(fd, last, size - journal::kTrailerSize, journal::kTrailerSize) != 0)
+        return std::nullopt;
+    return journal::ReadTrailer(last, size);
+}
+
+int SettledContent(int fd, const journal::Layout& layout, std::string& content, bool& whole) {
+    if (layout.newSize > kMaxTableFileSize)
+        return EFBIG;
+    if (const int error = ReadAt(fd, content, layout.copyAt, layout.newSize); error != 0)
+        return error;
+    whole = journal::Checksum(content) == layout.checksum;
+    if (whole)
+        return 0;
+    if (layout.oldSize > kMaxTableFileSize)
+        return EFBIG;
+    return ReadAt(fd, content, 0, layout.oldSize);
+}
+
 } // namespace posix
+
+namespace {
+
+int WriteAll(int fd, std::string_view data, off_t offset);
+
+// fsync, or the error number.
+int Sync(int fd) {
+    return fsync(fd) == 0 ? 0 : errno;
+}
+
+// Finishes or undoes a save that stopped part-way in the file open for writing on `fd`.
+int Settle(int fd) {
+    const std::optional<journal::Layout> layout = posix::StoppedSave(fd);
+    if (!layout)
+        return 0;
+    std::string content;
+    bool whole = false;
+    if (const int error = posix::SettledContent(fd, *layout, content, whole); error != 0)
+        return error;
+    if (whole) {
+        // The marker after the copy keeps the file reading as the new content until it is cut.
+        content.push_back(kCtrlZ);
+        if (const int error = WriteAll(fd, content, 0); error != 0)
+            return error;
+        if (const int error = Sync(fd); error != 0)
+            return error;
+    }
+    if (ftruncate(fd, static_cast<off_t>(whole ? layout->newSize : layout->oldSize)) != 0)
+        return errno;
+    return Sync(fd);
+}
+
+// Takes the file's lock (flock) against a save or a settling by another copy on the same file,
+// waiting a little; returns whether it holds it. Released when the descriptor closes.
+bool LockFile(int fd, bool wait) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait ? 2 : 0);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+int posix::SettleSave(int fd) {
+    return LockFile(fd, false) ? Settle(fd) : EWOULDBLOCK;
+}
 
 namespace {
 
@@ -335,23 +436,6 @@ bool TakeAttributes(int to, int from, const struct stat& old) {
            (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-// Blocks every signal that can be blocked while it lives, so that a polite request to end (SIGTERM,
-// SIGINT, SIGHUP, ...) waits until the file is whole again.
-class SignalsHeld final {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &m_old);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t m_old{};
-};
-
 // An existing file, opened for writing: replaced where its attributes can be kept, else rewritten.
 void ReplaceOpenFile(const std::string& path, int fd, const struct stat& old, std::string_view content) {
     // A second name of the file (a hard link) would keep the old content after a replacement.
@@ -460,55 +544,55 @@ void RewriteInPlace(const std::string& path, std::string_view content) {
         ThrowIoError(errno);
     if (!S_ISREG(st.st_mode))
         ThrowIoError(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+    // A cooperating copy gives the lock up within moments; past that the save goes on regardless.
+    LockFile(fd.Get(), true);
+    if (const int error = Settle(fd.Get()); error != 0)
+        ThrowIoError(error);
 
     std::string old;
     if (const int error = posix::ReadAll(fd.Get(), old); error != 0)
         ThrowIoError(error);
-
-    // Only the bytes that change are written: from the first difference on (to the last one when the
-    // size stays), so the moment in which a kill tears the file is as short as it can be.
-    const std::size_t common = std::min(old.size(), content.size());
-    const std::size_t first = static_cast<std::size_t>(
-        std::mismatch(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(common), old.begin())
-            .first -
-        content.begin());
-    std::size_t end = content.size();
-    if (content.size() == old.size()) {
-        while (end > first && content[end - 1] == old[end - 1])
-            --end;
-    }
-    if (first == end && content.size() == old.size())
+    if (old == content)
         return;
 
-    // Reserve the blocks first so that running out of space shows before anything is overwritten.
-    if (content.size() > old.size() &&
-        fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size())) != 0 &&
+    const journal::Layout layout = journal::Plan(old.size(), content);
+    // Reserve the blocks first so that running out of space shows before anything is written.
+    if (fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(layout.FileSize())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
         ThrowIoError(errno);
 
-    const auto putBack = [&] {
-        // The old bytes fit in the blocks the file already had.
-        if (WriteAll(fd.Get(), std::string_view(old).substr(first), static_cast<off_t>(first)) == 0 &&
-            ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0)
+    // The trailer first: from then on every state of the file is one the next load settles.
+    int error = WriteAll(fd.Get(), journal::Trailer(layout), static_cast<off_t>(layout.trailerAt));
+    if (error == 0)
+        error = WriteAll(fd.Get(), std::string_view(&kCtrlZ, 1), static_cast<off_t>(old.size()));
+    if (error == 0)
+        error = WriteAll(fd.Get(), content, static_cast<off_t>(layout.copyAt));
+    if (error == 0)
+        error = Sync(fd.Get());
+    if (error != 0) {
+        // Nothing of the old content was touched.
+        if (ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0)
             fsync(fd.Get());
-    };
-    int error = 0;
-    {
-        const SignalsHeld held;
-        error = WriteAll(fd.Get(), content.substr(first, end - first), static_cast<off_t>(first));
-        if (error == 0 && content.size() < old.size() &&
-            ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0)
-            error = errno;
-        if (error != 0)
-            putBack();
-    }
-    if (error == 0 && fsync(fd.Get()) != 0) {
-        error = errno;
-        const SignalsHeld held;
-        putBack();
-    }
-    if (error != 0)
         ThrowIoError(error);
+    }
+
+    std::string over(content);
+    over.push_back(kCtrlZ);
+    error = WriteAll(fd.Get(), over, 0);
+    if (error == 0)
+        error = Sync(fd.Get());
+    if (error != 0) {
+        // The old bytes fit in the blocks the file already had; until they are back, the copy stands.
+        old.push_back(kCtrlZ);
+        if (WriteAll(fd.Get(), old, 0) == 0 && fsync(fd.Get()) == 0 &&
+            ftruncate(fd.Get(), static_cast<off_t>(old.size() - 1)) == 0)
+            fsync(fd.Get());
+        ThrowIoError(error);
+    }
+    if (ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0)
+        ThrowIoError(errno); // the new content stands; the next load cuts the rest
+    if (const int syncError = Sync(fd.Get()); syncError != 0)
+        ThrowIoError(syncError);
     if (const int closeError = fd.Close(); closeError != 0)
         ThrowIoError(closeError);
 }

@@ -26,10 +26,9 @@ std::string IoErrorMessage(int error);
 // that a killed save left. Throws IoError.
 void ReplaceFileContent(const std::string& path, std::string_view content);
 
-// Overwrites an existing regular file in place, with the old bytes held in memory and put back if
-// any step fails. Not atomic: a kill during the write tears the file, so on Linux only the changed
-// bytes are written, everything else is done before, and catchable signals wait until it is over.
-// Throws IoError.
+// Overwrites an existing regular file in place, so that a kill or a power cut at any moment leaves
+// a file that the next load or save settles to the old or the new content (core/SaveJournal.h);
+// settles such a file first. Throws IoError, with the old content kept where the writing failed.
 void RewriteInPlace(const std::string& path, std::string_view content);
 
 } // namespace tavrin

@@ -44,7 +44,7 @@ long double ScaleByPow10(long double m, long long k) {
 }
 
 [[noreturn]] void ThrowNumberTextError(std::string_view text) {
-    throw NumberTextError("'" + std::string(text) + "' is not a valid floating point value");
+    throw NumberTextError(text);
 }
 
 bool IsDigit(char c) {
@@ -212,8 +212,8 @@ std::string ConvertedText(double value, char decimal) {
 
 std::string InitialEntry(std::string_view ratio, std::string_view offset, char decimal) {
     const ExtendedPrecision extended;
-    const double r = HoldAsDouble(ReadNumber(ratio, decimal));
-    const double o = HoldAsDouble(ReadNumber(offset, decimal));
+    const double r = HoldAsDouble(ReadNumber(ratio));
+    const double o = HoldAsDouble(ReadNumber(offset));
     const long double sum = static_cast<long double>(r) + static_cast<long double>(o);
     return NumberText(sum, 15, decimal);
 }

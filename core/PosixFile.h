@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/SaveJournal.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,5 +13,20 @@ namespace tavrin::posix {
 // block that holds that byte (nothing after a text file's end marker is needed). 0 or the error
 // number, with what was read so far in `data`.
 int ReadAll(int fd, std::string& data, std::optional<char> stopAt = std::nullopt);
+
+// Reads exactly `size` bytes at `offset` into `data`: 0 or the error number.
+int ReadAt(int fd, std::string& data, std::uint64_t offset, std::uint64_t size);
+
+// The layout of an in-place save that stopped part-way in the file, or nothing.
+std::optional<journal::Layout> StoppedSave(int fd);
+
+// What such a file holds for a load: the copy of the new content when it is whole (`whole`), else
+// the old content. EFBIG when that is beyond any table's size. 0 or the error number.
+int SettledContent(int fd, const journal::Layout& layout, std::string& content, bool& whole);
+
+// Settles such a file open for reading and writing on `fd`: finishes the copy or cuts the file back.
+// Under the file's lock, taken without waiting: a copy that holds it is saving or settling itself
+// (EWOULDBLOCK). 0 or the error number, with the file left for the next load to settle.
+int SettleSave(int fd);
 
 } // namespace tavrin::posix

@@ -4,12 +4,46 @@
 #include "core/PosixFile.h"
 #include "core/TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrin {
+
+namespace {
+
+bool SameFile(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A save that stopped part-way in the file is settled where this user may write the file; where not,
+// `content` gets what the file holds for a load. Returns whether it did.
+bool ReadStoppedSave(int fd, const std::string& path, std::string& content) {
+    const std::optional<journal::Layout> layout = posix::StoppedSave(fd);
+    if (!layout)
+        return false;
+    const int writer = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (writer >= 0) {
+        const bool settled = SameFile(fd, writer) && posix::SettleSave(writer) == 0;
+        close(writer);
+        if (settled)
+            return false;
+    }
+    bool whole = false;
+    if (const int error = posix::SettledContent(fd, *layout, content, whole); error != 0) {
+        if (error == EFBIG)
+            throw TableFileTooLarge(std::max(layout->newSize, layout->oldSize), kMaxTableFileSize);
+        ThrowIoError(error);
+    }
+    return true;
+}
+
+} // namespace
 
 void FileToMemo(LineList& table, const std::string& path) {
     // Non-blocking so that a pipe in the file's place cannot hang start-up; it is refused below.
@@ -31,8 +65,29 @@ void FileToMemo(LineList& table, const std::string& path) {
         ThrowIoError(st.st_mode != 0 ? EACCES : error);
     }
 
-    table.Clear();
     std::string data;
+    try {
+        if (ReadStoppedSave(fd, path, data)) {
+            close(fd);
+            table.Clear();
+            AppendTextFileLines(data, table, false);
+            return;
+        }
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        ThrowIoError(error);
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxTableFileSize) {
+        close(fd);
+        throw TableFileTooLarge(static_cast<std::uint64_t>(st.st_size), kMaxTableFileSize);
+    }
+
+    table.Clear();
     // Nothing after the end marker is read.
     if (const int error = posix::ReadAll(fd, data, kCtrlZ); error != 0) {
         AppendTextFileLines(data, table, true);

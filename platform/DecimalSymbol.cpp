@@ -1,5 +1,7 @@
 #include "platform/DecimalSymbol.h"
 
+#include "rules/DecimalSymbol.h"
+
 #include <QLocale>
 
 namespace tavrin::platform {
@@ -14,11 +16,7 @@ std::function<char()>& Source() {
 char DecimalSymbol() {
     if (Source())
         return Source()();
-    const QString point = QLocale::system().decimalPoint();
-    // The core works on Big5 bytes; a radix that is not one ASCII byte cannot be typed as one.
-    if (point.size() != 1 || point.at(0).unicode() < 0x21 || point.at(0).unicode() > 0x7e)
-        return '.';
-    return static_cast<char>(point.at(0).unicode());
+    return rules::UsableDecimalSymbol(QLocale::system().decimalPoint().toStdU16String());
 }
 
 void SetDecimalSymbolSource(std::function<char()> source) {

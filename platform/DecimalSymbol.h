@@ -4,7 +4,7 @@
 
 namespace tavrin::platform {
 
-// The locale's numeric radix character, "." when none is set or it is not one ASCII byte.
+// The locale's numeric radix character where the program can use it, else ".".
 // Read it again after QEvent::LocaleChange.
 char DecimalSymbol();
 

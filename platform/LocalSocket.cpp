@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,20 +19,54 @@ namespace tavrin::platform {
 
 namespace {
 
-// How many names of the temporary folder are tried before going on without a runtime folder.
-constexpr int kFallbackNames = 32;
+// The longest session key that names keep as it is; a longer one is hashed.
+constexpr std::size_t kMaxKey = 64;
 
-bool MakeAddress(const std::string& path, sockaddr_un& addr, socklen_t& len) {
-    addr = {};
-    addr.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof(addr.sun_path)) {
-        errno = path.empty() ? ENOENT : ENAMETOOLONG;
-        return false;
+// A socket's address. A path too long for one (a deep home folder) is reached through its folder,
+// held open while the address is used.
+class Address final {
+public:
+    explicit Address(const std::string& path) {
+        m_addr.sun_family = AF_UNIX;
+        if (path.empty()) {
+            errno = ENOENT;
+            return;
+        }
+        std::string reach = path;
+        if (reach.size() >= sizeof(m_addr.sun_path)) {
+            const std::size_t slash = path.rfind('/');
+            if (slash == std::string::npos || slash == 0) {
+                errno = ENAMETOOLONG;
+                return;
+            }
+            m_folder = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_folder < 0)
+                return;
+            reach = "/proc/self/fd/" + std::to_string(m_folder) + path.substr(slash);
+            if (reach.size() >= sizeof(m_addr.sun_path)) {
+                errno = ENAMETOOLONG;
+                return;
+            }
+        }
+        std::memcpy(m_addr.sun_path, reach.data(), reach.size());
+        m_len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + reach.size() + 1);
     }
-    std::memcpy(addr.sun_path, path.data(), path.size());
-    len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-    return true;
-}
+    ~Address() {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    Address(const Address&) = delete;
+    Address& operator=(const Address&) = delete;
+
+    explicit operator bool() const { return m_len != 0; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&m_addr); }
+    socklen_t Length() const { return m_len; }
+
+private:
+    sockaddr_un m_addr{};
+    socklen_t m_len = 0;
+    int m_folder = -1;
+};
 
 void CloseKeepingErrno(int fd) {
     const int err = errno;
@@ -50,32 +87,70 @@ bool PrivateFolder(const std::string& path, bool mayBeLink) {
     return ok;
 }
 
+// A folder in which nobody but this user (or root) can add, remove or rename an entry.
+bool GuardedFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) &&
+                    (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & 022) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The home folder: the environment's, else the user database's.
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return home;
+    std::string buffer(16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return {};
+}
+
+// "<parent>/<name>", made private where it is missing; empty when it is not this user's alone.
+std::string OwnFolder(const std::string& parent, const char* name) {
+    const std::string folder = parent + "/" + name;
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        ::chmod(folder.c_str(), 0700); // whatever the umask left
+    return PrivateFolder(folder, false) ? folder : std::string();
+}
+
 // A name part that cannot reach into another folder.
 std::string Sanitised(std::string text) {
     std::replace(text.begin(), text.end(), '/', '%');
     return text;
 }
 
+std::string MachineName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    return Sanitised(name);
+}
+
 } // namespace
 
 std::string RuntimeFolder() {
+    // The same folder for every copy of this user, whatever its environment holds: no other user can
+    // make or remove a folder in a home that only its owner may change.
+    if (const std::string home = HomeFolder(); !home.empty() && GuardedFolder(home)) {
+        const std::string cache = home + "/.cache";
+        if (::mkdir(cache.c_str(), 0700) == 0 || errno == EEXIST) {
+            if (GuardedFolder(cache)) {
+                if (std::string folder = OwnFolder(cache, "tavrin"); !folder.empty())
+                    return folder;
+            }
+        }
+    }
+    // A home that others may change, or none: the session's own runtime folder where it is private.
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         runtime && runtime[0] == '/' && PrivateFolder(runtime, true))
         return runtime;
-    // Every copy of this user must find the same folder, so its name is fixed; whoever makes a name
-    // first owns it, and a name another user made is passed over for the next.
-    const char* temp = std::getenv("TMPDIR");
-    const std::string base =
-        std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/tavrin-" + std::to_string(::geteuid());
-    for (int n = 0; n < kFallbackNames; ++n) {
-        const std::string folder = n == 0 ? base : base + "." + std::to_string(n);
-        if (::mkdir(folder.c_str(), 0700) == 0)
-            ::chmod(folder.c_str(), 0700); // whatever the umask left
-        else if (errno != EEXIST)
-            return {};
-        if (PrivateFolder(folder, false))
-            return folder;
-    }
     return {};
 }
 
@@ -108,28 +183,45 @@ std::string DisplayKey() {
     // The X display also names the session under XWayland.
     if (const char* x = std::getenv("DISPLAY"); x && *x)
         return NormalisedDisplay(x);
-    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
-        return Sanitised(std::string("wayland-") + wayland);
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
+        // A compositor is its socket, which a relative name finds in the runtime folder.
+        std::string socket = wayland;
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); socket[0] != '/' && runtime)
+            socket = std::string(runtime) + "/" + socket;
+        return Sanitised("wayland-" + socket);
+    }
     return "none";
+}
+
+std::string SessionKey() {
+    // The machine too: a home folder may be shared between machines, whose displays share numbers.
+    std::string key = MachineName() + "_" + DisplayKey();
+    if (key.size() <= kMaxKey)
+        return key;
+    std::uint64_t hash = 0xcbf29ce484222325ULL; // FNV-1a
+    for (const char c : key)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return key.substr(0, kMaxKey - 17) + "~" + hex;
 }
 
 std::string SessionScopedName(std::string_view base) {
     const std::string folder = RuntimeFolder();
     if (folder.empty())
         return {};
-    return folder + "/" + std::string(base) + "@" + DisplayKey();
+    return folder + "/" + std::string(base) + "@" + SessionKey();
 }
 
 int ListenLocal(const std::string& path) {
-    sockaddr_un addr;
-    socklen_t len;
-    if (!MakeAddress(path, addr, len))
+    const Address address(path);
+    if (!address)
         return -1;
     for (bool retried = false;; retried = true) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return -1;
-        if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+        if (::bind(fd, address.Get(), address.Length()) == 0) {
             if (::listen(fd, 8) == 0)
                 return fd;
             CloseKeepingErrno(fd);
@@ -153,16 +245,15 @@ int ListenLocal(const std::string& path) {
 }
 
 int ConnectLocal(const std::string& path) {
-    sockaddr_un addr;
-    socklen_t len;
-    if (!MakeAddress(path, addr, len))
+    const Address address(path);
+    if (!address)
         return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     int rc;
     do
-        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len);
+        rc = ::connect(fd, address.Get(), address.Length());
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         CloseKeepingErrno(fd);

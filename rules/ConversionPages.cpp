@@ -111,8 +111,13 @@ void ConversionPages::UserChangedPage() {
     try {
         PageControl1Change(Requester::User);
     } catch (const std::exception& error) {
-        m_dialogs.ErrorBox(ErrorText(error, m_codec));
+        ShowError(error);
     }
+}
+
+void ConversionPages::ShowError(const std::exception& error) {
+    m_keyDownSeen = false;
+    m_dialogs.ErrorBox(ErrorText(error, m_codec));
 }
 
 void ConversionPages::EditEnter(int n) {
@@ -125,15 +130,21 @@ void ConversionPages::EditEnter(int n) {
 }
 
 void ConversionPages::EditKeyDown(int n) {
-    if (FieldMemory* field = FieldAt(n))
+    if (FieldMemory* field = FieldAt(n)) {
         field->tag = m_view.Caret(n);
+        m_keyDownSeen = true;
+    }
 }
 
 void ConversionPages::EditKeyUp(int n) {
+    // Otherwise Enter closing an error box would be released into the field, try again and bring the
+    // box back at once, for ever.
+    if (!m_keyDownSeen)
+        return;
     try {
         KeyRelease(n);
     } catch (const std::exception& error) {
-        m_dialogs.ErrorBox(ErrorText(error, m_codec));
+        ShowError(error);
     }
 }
 

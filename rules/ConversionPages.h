@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,11 +86,18 @@ public:
     // The user picked another page: the step, with an error shown in the error box.
     void UserChangedPage();
 
-    // The handlers of the 20 fields. EditKeyUp shows an error in the error box.
+    // The handlers of the 20 fields. EditKeyUp shows an error in the error box. A release whose press
+    // no field saw (the key that closed a box, a key held since before the window had the keyboard) is
+    // not a key typed in the field, and is passed over.
     void EditEnter(int n);
     void EditKeyDown(int n);
     void EditKeyUp(int n);
     void EditEnd(int n);
+    // An error in the error box; the keys that close it are not typed in the fields.
+    void ShowError(const std::exception& error);
+    // The window lost the keyboard to another (a box, the About window, another program): keys down
+    // there are not typed in the fields when they come up here.
+    void KeyboardLeft() { m_keyDownSeen = false; }
     // The key-release step of field n; throws the table's errors.
     void KeyRelease(int n);
 
@@ -110,6 +118,8 @@ private:
     Dialogs& m_dialogs;
     char m_decimal = '.';
     bool m_pageChangeEnabled = false;
+    // A field saw a key go down since the last error box.
+    bool m_keyDownSeen = false;
     std::vector<PageMemory> m_pages;
     std::array<FieldMemory, kPairs> m_fields{};
     // Pairs 1 to m_placedCount stand on page m_placedPage (after a rebuild, on none).

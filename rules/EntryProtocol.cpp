@@ -20,11 +20,13 @@ std::size_t TypedRoom(std::size_t limit, std::size_t length, std::size_t replace
     return kept >= limit ? 0 : limit - kept;
 }
 
-std::string WithinRoom(std::string_view utf8, std::size_t room) {
-    return std::string(Utf16Prefix(utf8, room));
+std::optional<std::string> WithinRoom(std::string_view utf8, std::size_t room) {
+    if (Utf16Length(utf8) > room)
+        return std::nullopt;
+    return std::string(utf8);
 }
 
-std::string PastedText(std::string_view clipboard, std::size_t room) {
+std::optional<std::string> PastedText(std::string_view clipboard, std::size_t room) {
     std::string_view line = clipboard.substr(0, clipboard.find('\n'));
     while (!line.empty() && (line.back() == '\r' || line.back() == '\t'))
         line.remove_suffix(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,13 @@ bool IsBlankText(std::string_view utf8);
 // give way (a selection typed over). `limit` 0 is no limit.
 std::size_t TypedRoom(std::size_t limit, std::size_t length, std::size_t replaced);
 
-// Text that arrives without a key of its own (a paste, a middle-click, an input method's commit) is
-// typing: it gets the room the limit leaves, whole characters only.
-std::string WithinRoom(std::string_view utf8, std::size_t room);
+// Text that arrives whole, without a key of its own (a paste, a middle-click, an input method's
+// commit), goes in whole or not at all: nothing when it takes more than `room` characters. Cut to
+// the room, it would be another number than the one the user gave.
+std::optional<std::string> WithinRoom(std::string_view utf8, std::size_t room);
 
 // What a paste puts into a field: the clipboard's first line, without the line end or the tabs that a
-// copy from another program leaves after the value, within `room`.
-std::string PastedText(std::string_view clipboard, std::size_t room);
+// copy from another program leaves after the value; nothing when that does not fit `room`.
+std::optional<std::string> PastedText(std::string_view clipboard, std::size_t room);
 
 } // namespace tavrin::rules

@@ -1,5 +1,7 @@
 #include "rules/Messages.h"
 
+#include "rules/TextCodec.h"
+
 namespace tavrin::rules::messages {
 
 namespace {
@@ -14,31 +16,31 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 } // namespace
 
 std::string AddUnitTitle(std::string_view quantity) {
-    return Join({"<<", quantity, ">> 增加一單位"});
+    return Join({"<<", Excerpt(quantity), ">> 增加一單位"});
 }
 
 std::string InsertUnitTitle(std::string_view quantity) {
-    return Join({"<<", quantity, ">> 插入一單位"});
+    return Join({"<<", Excerpt(quantity), ">> 插入一單位"});
 }
 
 std::string ChangeUnitTitle(std::string_view quantity, std::string_view unit) {
-    return Join({"<<", quantity, "：", unit, ">> 設定修正"});
+    return Join({"<<", Excerpt(quantity), "：", Excerpt(unit), ">> 設定修正"});
 }
 
 std::string RemoveUnitQuestion(std::string_view quantity, std::string_view unit) {
-    return Join({"確定要刪除<<", quantity, "：", unit, ">> ?"});
+    return Join({"確定要刪除<<", Excerpt(quantity), "：", Excerpt(unit), ">> ?"});
 }
 
 std::string NewQuantityUnitTitle(std::string_view name) {
-    return Join({"新增量別<<", name, ">> 增加一單位"});
+    return Join({"新增量別<<", Excerpt(name), ">> 增加一單位"});
 }
 
 std::string RenameQuantityPrompt(std::string_view old) {
-    return Join({"原量別名稱為: ", old, "，  修正為："});
+    return Join({"原量別名稱為: ", Excerpt(old), "，  修正為："});
 }
 
 std::string RemoveQuantityQuestion(std::string_view quantity) {
-    return Join({"確定要刪除<<", quantity, ">> 整個量別？"});
+    return Join({"確定要刪除<<", Excerpt(quantity), ">> 整個量別？"});
 }
 
 std::string CommaRefused(std::string_view subject) {
@@ -54,7 +56,28 @@ std::string NotBig5(std::string_view subject, std::string_view character) {
 }
 
 std::string NameInUse(std::string_view name) {
-    return Join({"量別名稱「", name, "」已經存在，\r\n請輸入其他名稱。"});
+    return Join({"量別名稱「", Excerpt(name), "」已經存在，\r\n請輸入其他名稱。"});
+}
+
+namespace {
+
+// 8388608 as "8,388,608".
+std::string Grouped(std::uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+} // namespace
+
+std::string TableFileTooLarge(std::uint64_t size, std::uint64_t limit) {
+    return Join({"Unit.Txt 有 ", Grouped(size), " 位元組，超過單位表檔案的上限 ", Grouped(limit),
+                 " 位元組，\r\n程式沒有讀取這個檔案。\r\n請移走或修正 Unit.Txt 後重新啟動程式"});
 }
 
 std::string MoreUnits(std::size_t total, std::size_t shown) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,8 @@ inline constexpr std::string_view kAddQuantityTitle = "新增量別";
 inline constexpr std::string_view kInsertQuantityTitle = "插入新量別";
 inline constexpr std::string_view kRenameQuantityTitle = "量別名稱修正";
 
-// Quantity Q (and unit U) as the titles and questions of settings mode name them.
+// Quantity Q (and unit U) as the titles and questions of settings mode name them, each name in an
+// excerpt (Excerpt in rules/TextCodec.h).
 std::string AddUnitTitle(std::string_view quantity);
 std::string InsertUnitTitle(std::string_view quantity);
 std::string ChangeUnitTitle(std::string_view quantity, std::string_view unit);
@@ -41,6 +43,10 @@ std::string RemoveQuantityQuestion(std::string_view quantity);
 inline constexpr std::string_view kUnreadTableKept =
     "程式啟動時無法讀取 Unit.Txt，\r\n為免蓋掉其中原有的單位表，不會寫入這個檔案。\r\n"
     "請修正或移走 Unit.Txt 後重新啟動程式";
+
+// Start-up found a Unit.Txt larger than any table (core/UnitFile.h) and left it unread. Shown in the
+// error box, which adds the final ".".
+std::string TableFileTooLarge(std::uint64_t size, std::uint64_t limit);
 
 // Unit editor.
 inline constexpr std::string_view kFieldEmpty = "欄位不可為空白";
@@ -57,7 +63,6 @@ std::string NotBig5(std::string_view subject, std::string_view character);
 std::string NameInUse(std::string_view name);
 
 inline constexpr std::string_view kNameEmpty = "量別名稱不可為空白，\r\n請輸入量別名稱。";
-inline constexpr std::string_view kNumberComma = "數值不可含有逗號「,」，\r\n請修正後再試。";
 inline constexpr std::string_view kUnitBadText =
     "單位設定的各欄不可含有逗號「,」或換行等控制字元，\r\n請修正後再試。";
 inline constexpr std::string_view kRowLineMissing =
@@ -71,6 +76,10 @@ inline constexpr std::string_view kNoQuantity =
 inline constexpr std::string_view kLoadFailed =
     "單位表載入時發生錯誤，無法建立換算頁面。\n\n"
     "請修正或移走 Unit.Txt 後重新啟動程式，或按「設定」修改單位表。";
+// Where Unit.Txt was missing and could not be made: the folder is the trouble, not a file.
+inline constexpr std::string_view kCreateFailed = "無法在程式啟動時所在的資料夾中建立單位表檔案 Unit.Txt，\n"
+                                                  "這個資料夾可能不允許您寫入，因此沒有換算頁面。\n\n"
+                                                  "請在您可以寫入的資料夾中重新啟動程式。";
 
 // Along the top of a page whose quantity has more units than the page has places for.
 std::string MoreUnits(std::size_t total, std::size_t shown);

@@ -2,6 +2,7 @@
 
 #include "core/DefaultTable.h"
 #include "core/UnitFile.h"
+#include "rules/Messages.h"
 
 namespace tavrin::rules {
 
@@ -9,8 +10,13 @@ void TableDocument::Load() {
     m_working.SetText(DefaultTableText());
     m_defaults = m_working;
     m_loadFailed = true;
+    m_createFailed = !UnitFileExists();
     FileToMemo(m_working);
-    m_loadFailed = false;
+    m_loadFailed = m_createFailed = false;
+}
+
+std::string_view TableDocument::LoadFailedNote() const {
+    return m_createFailed ? messages::kCreateFailed : messages::kLoadFailed;
 }
 
 TableDocument::StoreResult TableDocument::Store() {

@@ -3,6 +3,8 @@
 #include "core/LineList.h"
 #include "core/TableOps.h"
 
+#include <string_view>
+
 // The unit table as the program holds it: the working table that the pages convert with and settings
 // mode edits, the built-in default table, and the copy saved on entering settings mode. The main
 // window's two faces (its pages and its settings panel) share this one owner.
@@ -16,6 +18,9 @@ public:
     void Load();
     // Start-up could not read "Unit.Txt": what the file holds is unknown.
     bool LoadFailed() const { return m_loadFailed; }
+    // What the page area says after a failed start-up: the folder would not take a missing file, or
+    // the file could not be read.
+    std::string_view LoadFailedNote() const;
 
     const LineList& Working() const { return m_working; }
     // For the settings operations, which edit the working table in place.
@@ -45,6 +50,7 @@ public:
 private:
     LineList m_working, m_defaults, m_saved;
     bool m_loadFailed = false;
+    bool m_createFailed = false;
 };
 
 } // namespace tavrin::rules

@@ -1,6 +1,7 @@
 #include "rules/TextCodec.h"
 
 #include "core/Errors.h"
+#include "rules/Messages.h"
 
 #include <algorithm>
 #include <new>
@@ -45,7 +46,22 @@ std::string FirstNonBig5(const TextCodec& codec, std::string_view utf8) {
     return found;
 }
 
+std::string Excerpt(std::string_view utf8) {
+    const std::string_view start = Utf16Prefix(utf8, kExcerptUnits);
+    return start.size() == utf8.size() ? std::string(utf8) : std::string(start) + "…";
+}
+
+std::string Excerpt(const TextCodec& codec, std::string_view big5) {
+    // Enough bytes for more characters than the excerpt shows, whatever their widths.
+    constexpr std::size_t kBytes = 4 * kExcerptUnits;
+    return Excerpt(codec.FromBig5(big5.substr(0, kBytes)) + (big5.size() > kBytes ? "…" : ""));
+}
+
 std::string ErrorText(const std::exception& error, const TextCodec& codec) {
+    if (const auto* numberError = dynamic_cast<const NumberTextError*>(&error))
+        return NumberTextError::MessageFor(Excerpt(codec, numberError->Text()));
+    if (const auto* tooLarge = dynamic_cast<const TableFileTooLarge*>(&error))
+        return messages::TableFileTooLarge(tooLarge->Size(), tooLarge->Limit());
     if (const auto* tableError = dynamic_cast<const TableError*>(&error))
         return codec.FromBig5(tableError->Message());
     // The library's own words for these ("std::bad_alloc", "vector::_M_realloc_insert") mean nothing

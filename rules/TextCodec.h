@@ -24,9 +24,19 @@ public:
 std::string FirstNonBig5(const TextCodec& codec, std::string_view utf8);
 
 // An error's message as the error box shows it, without the final ".". The core's table errors
-// quote table texts, which are Big5 bytes and may hold any byte, NUL included; running out of memory
-// is said in words; other messages are the library's.
+// quote table texts, which are Big5 bytes and may hold any byte, NUL included, in an excerpt; a table
+// file refused for its size and running out of memory are said in words; other messages are the
+// library's.
 std::string ErrorText(const std::exception& error, const TextCodec& codec);
+
+// The most of a table text that a box quotes, in UTF-16 units.
+inline constexpr std::size_t kExcerptUnits = 40;
+
+// A table text as a box quotes it: whole up to kExcerptUnits, else its start and "…", so that a
+// field of any length (a table file may hold one of megabytes) still makes a box that opens at once.
+std::string Excerpt(std::string_view utf8);
+// The same for a text of Big5 bytes, of which only the start is decoded.
+std::string Excerpt(const TextCodec& codec, std::string_view big5);
 
 // The length of a UTF-8 text in UTF-16 units, the unit in which both faces' entry fields count.
 std::size_t Utf16Length(std::string_view utf8);

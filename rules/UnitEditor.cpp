@@ -5,6 +5,8 @@
 #include "rules/Messages.h"
 #include "rules/TextCodec.h"
 
+#include <algorithm>
+
 namespace tavrin::rules {
 
 UnitEditor::UnitEditor(const TextCodec& codec, Dialogs& dialogs, UnitEditorView& view,
@@ -77,6 +79,7 @@ void UnitEditor::CheckText(int n) {
             m_view.ShowNameProblem(problem);
         }
     } else {
+        TakeDecimalSymbolAsPoint(n);
         good = ReadField(n).has_value();
     }
     if (good) {
@@ -97,6 +100,18 @@ std::string UnitEditor::NameProblem() const {
     return {};
 }
 
+void UnitEditor::TakeDecimalSymbolAsPoint(int n) {
+    const char decimal = m_decimal ? m_decimal() : '.';
+    if (decimal == '.')
+        return;
+    std::string text = m_view.Text(n);
+    if (text.find(decimal) == std::string::npos)
+        return;
+    std::replace(text.begin(), text.end(), decimal, '.');
+    // One character for another: the caret stays where it is.
+    m_view.FallBack(n, text, m_view.Caret(n));
+}
+
 std::optional<long double> UnitEditor::ReadField(int n, std::string* error) const {
     const std::string text = m_view.Text(n);
     const std::optional<std::string> bytes = m_codec.ToBig5(text);
@@ -106,7 +121,7 @@ std::optional<long double> UnitEditor::ReadField(int n, std::string* error) cons
         return std::nullopt;
     }
     try {
-        return ReadNumber(*bytes, m_decimal ? m_decimal() : '.');
+        return ReadNumber(*bytes);
     } catch (const NumberTextError& e) {
         if (error)
             *error = ErrorText(e, m_codec);
@@ -129,18 +144,13 @@ void UnitEditor::Button1Click() {
         return;
     }
     // Read in the order ratio, offset, minimum, maximum: a ratio that is not a number would break every
-    // later conversion, and a comma (a decimal comma included) would split the line.
+    // later conversion. Read with ".", no number holds a comma that would split the line.
     std::array<long double, kFields + 1> values{};
     for (const int n : {2, 3, 5, 4}) {
         std::string error;
         const std::optional<long double> value = ReadField(n, &error);
         if (!value) {
             m_dialogs.ErrorBox(error);
-            m_view.Focus(n);
-            return;
-        }
-        if (m_view.Text(n).find(',') != std::string::npos) {
-            m_dialogs.Message(std::string(messages::kNumberComma));
             m_view.Focus(n);
             return;
         }

@@ -42,7 +42,9 @@ public:
     // How a showing ended: still open or closed by the title bar's close box, OK, or cancel.
     enum class Outcome { None, Ok, No };
 
-    // `decimal` gives the decimal symbol in force at each check.
+    // The number fields hold table texts, which are written with "." in every locale, as the grid and
+    // the file show them. `decimal` gives the user's decimal symbol in force: typed into a number
+    // field (the keypad's decimal key gives it), it is taken as the decimal point and written as ".".
     UnitEditor(const TextCodec& codec, Dialogs& dialogs, UnitEditorView& view, std::function<char()> decimal);
 
     // A new showing: the fields hold `texts`, each remembering it with the caret at 0; no outcome yet.
@@ -74,6 +76,8 @@ public:
 private:
     // Why the unit name cannot be stored, or the empty text when it can.
     std::string NameProblem() const;
+    // The user's decimal symbol in number field n becomes ".", the form the table stores.
+    void TakeDecimalSymbolAsPoint(int n);
     // A number field's value, or nothing with the number-text error's message in `error`.
     std::optional<long double> ReadField(int n, std::string* error = nullptr) const;
 

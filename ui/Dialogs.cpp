@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -25,6 +26,22 @@ DialogHooks& Hooks() {
     static DialogHooks hooks;
     return hooks;
 }
+
+// A box over a window that is not on the screen yet (an error while the main window is being made)
+// would centre on wherever that window stands before it is placed; it goes to the middle of the
+// screen, as the window itself will.
+template <typename Box> class Centred final : public Box {
+public:
+    using Box::Box;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Box::showEvent(event);
+        const QWidget* parent = this->parentWidget();
+        if (!event->spontaneous() && (!parent || !parent->window()->isVisible()))
+            CentreOnScreen(this);
+    }
+};
 } // namespace
 
 void SetDialogHooks(DialogHooks hooks) {
@@ -47,7 +64,7 @@ void ShowErrorBox(QWidget* parent, const QString& message) {
         Hooks().errorBox(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, kAppTitle, text, QMessageBox::Ok, parent);
+    Centred<QMessageBox> box(QMessageBox::Critical, kAppTitle, text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -56,7 +73,7 @@ void ShowMessage(QWidget* parent, const QString& text) {
         Hooks().message(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Ok, parent);
+    Centred<QMessageBox> box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -85,7 +102,8 @@ bool KeyWithoutDefaultButton(QWidget* dialog, QKeyEvent* event) {
 bool AskConfirmation(QWidget* parent, const QString& text) {
     if (Hooks().confirmation)
         return Hooks().confirmation(text);
-    QMessageBox box(QMessageBox::Question, kAppTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
+    Centred<QMessageBox> box(QMessageBox::Question, kAppTitle, text, QMessageBox::Yes | QMessageBox::No,
+                             parent);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() != QMessageBox::No;
@@ -95,7 +113,7 @@ std::optional<QString> AskText(QWidget* parent, const QString& title, const QStr
                                const QString& initial) {
     if (Hooks().textQuery)
         return Hooks().textQuery(title, prompt, initial);
-    QDialog dialog(parent);
+    Centred<QDialog> dialog(parent);
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new WrapLabel(prompt, &dialog);

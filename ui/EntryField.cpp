@@ -1,5 +1,6 @@
 #include "ui/EntryField.h"
 
+#include "platform/Beep.h"
 #include "rules/EntryProtocol.h"
 
 #include <QClipboard>
@@ -12,6 +13,8 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace tavrin::ui {
 
@@ -51,8 +54,15 @@ std::size_t EntryField::room(qsizetype replaced) const {
                             static_cast<std::size_t>(text().size()), static_cast<std::size_t>(replaced));
 }
 
-void EntryField::insertPasted(const QString& clipboard) {
-    insert(QString::fromStdString(rules::PastedText(clipboard.toStdString(), room(selectedText().size()))));
+bool EntryField::insertPasted(const QString& clipboard) {
+    const std::optional<std::string> pasted =
+        rules::PastedText(clipboard.toStdString(), room(selectedText().size()));
+    if (!pasted) {
+        platform::Beep();
+        return false;
+    }
+    insert(QString::fromStdString(*pasted));
+    return true;
 }
 
 void EntryField::keyPressEvent(QKeyEvent* event) {
@@ -89,8 +99,8 @@ void EntryField::mouseReleaseEvent(QMouseEvent* event) {
         return;
     Q_EMIT inserting();
     deselect();
-    insertPasted(clipboard->text(QClipboard::Selection));
-    Q_EMIT inserted();
+    if (insertPasted(clipboard->text(QClipboard::Selection)))
+        Q_EMIT inserted();
 }
 
 void EntryField::inputMethodEvent(QInputMethodEvent* event) {
@@ -98,12 +108,21 @@ void EntryField::inputMethodEvent(QInputMethodEvent* event) {
         QLineEdit::inputMethodEvent(event); // still composing: nothing is in the text yet
         return;
     }
-    Q_EMIT inserting();
     const qsizetype replaced = hasSelectedText() ? selectedText().size() : event->replacementLength();
+    const std::optional<std::string> commit =
+        rules::WithinRoom(event->commitString().toStdString(), room(replaced));
+    if (!commit) {
+        // Refused whole: the composition ends and the field keeps its text.
+        platform::Beep();
+        QInputMethodEvent none(QString(), {});
+        QLineEdit::inputMethodEvent(&none);
+        event->accept();
+        return;
+    }
+    Q_EMIT inserting();
     QInputMethodEvent limited(event->preeditString(), event->attributes());
-    limited.setCommitString(
-        QString::fromStdString(rules::WithinRoom(event->commitString().toStdString(), room(replaced))),
-        event->replacementStart(), event->replacementLength());
+    limited.setCommitString(QString::fromStdString(*commit), event->replacementStart(),
+                            event->replacementLength());
     QLineEdit::inputMethodEvent(&limited);
     event->setAccepted(limited.isAccepted());
     Q_EMIT inserted();

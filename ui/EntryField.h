@@ -12,7 +12,8 @@ namespace tavrin::ui {
 // rules'): it limits typing (not program-written text) to a number of characters, selects all when
 // focused by keyboard or program, and reports key presses and releases. Text that comes without a key
 // of its own (a middle-click paste, an input method's commit) is reported as if it had been typed:
-// `inserting` stands for the key press, `inserted` for the release. Dropped text is refused: a drop
+// `inserting` stands for the key press, `inserted` for the release. Such text comes whole: more than
+// the limit leaves room for is refused whole, with a beep. Dropped text is refused: a drop
 // lands in a field that need not be the one being typed in.
 class EntryField final : public QLineEdit {
     Q_OBJECT
@@ -52,8 +53,9 @@ protected:
 private:
     // How many more characters typing may add when `replaced` of the current ones go.
     std::size_t room(qsizetype replaced) const;
-    // Puts pasted text in at the caret (over the selection) as far as the limit leaves room.
-    void insertPasted(const QString& clipboard);
+    // Puts pasted text in at the caret (over the selection) when the limit leaves room for all of it;
+    // otherwise beeps and leaves the text as it was. True when it went in.
+    bool insertPasted(const QString& clipboard);
 
     int m_typedLimit = 0;
 };

@@ -13,6 +13,8 @@
 #include <QShortcut>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
+#include <QToolButton>
+#include <QWheelEvent>
 
 namespace tavrin::ui {
 
@@ -25,6 +27,19 @@ int FrameMargin() {
 
 PageControl::PageControl(QWidget* parent) : QWidget(parent), m_placeholder(new QLabel(this)) {
     setFocusPolicy(Qt::NoFocus);
+    const auto arrow = [this](Qt::ArrowType type, const QString& name, int step) {
+        auto* button = new QToolButton(this);
+        button->setArrowType(type);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, step] { scrollTabs(step); });
+        return button;
+    };
+    m_scrollBack = arrow(Qt::LeftArrow, QStringLiteral("向左捲動頁籤"), -1);
+    m_scrollForward = arrow(Qt::RightArrow, QStringLiteral("向右捲動頁籤"), 1);
     makeHolders();
     m_placeholder->setObjectName(QStringLiteral("LabelNoPages"));
     m_placeholder->setAlignment(Qt::AlignCenter);
@@ -49,6 +64,8 @@ void PageControl::makeHolders() {
     m_tabStrip->show();
     m_pageArea->setVisible(!m_pages.empty());
     m_placeholder->raise();
+    m_scrollBack->raise();
+    m_scrollForward->raise();
 }
 
 int PageControl::currentIndex() const {
@@ -90,6 +107,7 @@ void PageControl::clear() {
     m_tabs.clear();
     m_tabWidths.clear();
     m_current = 0;
+    m_firstTab = 0;
     makeHolders();
     showPlaceholderOrPages();
     scheduleLayout();
@@ -108,8 +126,49 @@ void PageControl::setCurrentIndex(int index) {
         now->show();
         old->hide();
     }
+    bringCurrentTabInSight();
     // The active tab's row moves next to the pages now, once per change.
     relayout();
+}
+
+void PageControl::bringCurrentTabInSight() {
+    const int current = currentIndex();
+    if (current < 0)
+        return;
+    if (current < m_firstTab) {
+        m_firstTab = current;
+        return;
+    }
+    int used = 0;
+    for (int i = m_firstTab; i <= current; ++i)
+        used += m_tabWidths[static_cast<size_t>(i)];
+    for (const int room = scrollingRoom(); used > room && m_firstTab < current; ++m_firstTab)
+        used -= m_tabWidths[static_cast<size_t>(m_firstTab)];
+}
+
+void PageControl::scrollTabs(int step) {
+    m_firstTab = std::clamp(m_firstTab + step, 0, std::max(0, count() - 1));
+    relayout();
+}
+
+void PageControl::setPageRoom(int height) {
+    m_pageRoom = height;
+    scheduleLayout();
+}
+
+bool PageControl::scrollsTabs() const {
+    layOutIfScheduled();
+    return m_scrolling;
+}
+
+void PageControl::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    if (!m_scrolling || event->position().y() >= m_tabStrip->height() || delta.isNull()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    scrollTabs((delta.y() != 0 ? delta.y() : delta.x()) > 0 ? -1 : 1);
+    event->accept();
 }
 
 void PageControl::showTab(int index, const QRect& geometry) {
@@ -207,8 +266,7 @@ void PageControl::changeEvent(QEvent* event) {
     }
 }
 
-void PageControl::relayout() {
-    m_layoutScheduled = false;
+std::vector<std::vector<int>> PageControl::wrappedRows() const {
     // Tabs flow left to right and start a new row when the next one does not fit.
     const int width = this->width();
     std::vector<std::vector<int>> rows;
@@ -222,6 +280,30 @@ void PageControl::relayout() {
         rows.back().push_back(i);
         x += w;
     }
+    return rows;
+}
+
+void PageControl::relayout() {
+    m_layoutScheduled = false;
+    const int margin = FrameMargin();
+    std::vector<std::vector<int>> rows = wrappedRows();
+    const int rowsHeight = static_cast<int>(rows.size()) * m_tabHeight;
+    m_scrolling = m_pageRoom > 0 && rows.size() > 1 && height() - rowsHeight - 2 * margin < m_pageRoom;
+    const int top = m_scrolling ? layOutScrollingRow() : layOutRows(std::move(rows));
+    m_scrollBack->setVisible(m_scrolling);
+    m_scrollForward->setVisible(m_scrolling);
+    const int width = this->width();
+    m_tabStrip->setGeometry(0, 0, width, top);
+    m_pageArea->setGeometry(margin, top + margin, std::max(0, width - 2 * margin),
+                            std::max(0, height() - top - 2 * margin));
+    if (ConversionPage* page = currentPage())
+        page->setGeometry(m_pageArea->rect());
+    m_placeholder->setGeometry(rect());
+    update();
+}
+
+int PageControl::layOutRows(std::vector<std::vector<int>> rows) {
+    const int width = this->width();
     // As on a native multi-row tab control, the active tab's row sits next to the page.
     const int current = currentIndex();
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -232,7 +314,7 @@ void PageControl::relayout() {
     }
     int y = 0;
     for (const std::vector<int>& row : rows) {
-        x = 0;
+        int x = 0;
         for (int i : row) {
             const int w = m_tabWidths[static_cast<size_t>(i)];
             if (y < height())
@@ -244,15 +326,35 @@ void PageControl::relayout() {
         y += m_tabHeight;
     }
     m_tabRows = static_cast<int>(rows.size());
-    const int top = y;
-    const int margin = FrameMargin();
-    m_tabStrip->setGeometry(0, 0, width, top);
-    m_pageArea->setGeometry(margin, top + margin, std::max(0, width - 2 * margin),
-                            std::max(0, height() - top - 2 * margin));
-    if (ConversionPage* page = currentPage())
-        page->setGeometry(m_pageArea->rect());
-    m_placeholder->setGeometry(rect());
-    update();
+    return y;
+}
+
+int PageControl::scrollingRoom() const {
+    return std::max(0, width() - 2 * m_tabHeight);
+}
+
+int PageControl::layOutScrollingRow() {
+    const int room = scrollingRoom();
+    m_firstTab = std::clamp(m_firstTab, 0, std::max(0, count() - 1));
+    int x = 0;
+    int last = m_firstTab - 1;
+    for (int i = 0; i < count(); ++i) {
+        const int w = m_tabWidths[static_cast<size_t>(i)];
+        // The first tab of the row is shown even when it alone is wider than the room.
+        if (i >= m_firstTab && last == i - 1 && (i == m_firstTab || x + w <= room)) {
+            showTab(i, QRect(x, 0, std::min(w, room), m_tabHeight));
+            x += w;
+            last = i;
+        } else {
+            dropTab(i);
+        }
+    }
+    m_scrollBack->setGeometry(room, 0, m_tabHeight, m_tabHeight);
+    m_scrollForward->setGeometry(room + m_tabHeight, 0, m_tabHeight, m_tabHeight);
+    m_scrollBack->setEnabled(m_firstTab > 0);
+    m_scrollForward->setEnabled(last < count() - 1);
+    m_tabRows = 1;
+    return m_tabHeight;
 }
 
 void PageControl::showPlaceholderOrPages() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
 
 namespace tavrin::ui {
@@ -39,6 +40,11 @@ public:
     // Shown over the page area while there is no page at all.
     void setPlaceholderText(const QString& text);
 
+    // The height the pages need to show all they hold. Rows of tabs that would leave less give way to
+    // one row of tabs that scrolls sideways, with the current tab always in it.
+    void setPageRoom(int height);
+    bool scrollsTabs() const;
+
     int tabRows() const;
     // The geometry the pages get.
     QRect pageRect() const;
@@ -49,6 +55,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -58,6 +65,15 @@ private:
     void scheduleLayout();
     void layOutIfScheduled() const;
     void relayout();
+    // Tab rows as they wrap in the control's width.
+    std::vector<std::vector<int>> wrappedRows() const;
+    // The one scrolling row, from m_firstTab; `rows` tells whether rows would leave the pages room.
+    int layOutRows(std::vector<std::vector<int>> rows);
+    int layOutScrollingRow();
+    // The width the scrolling row has for tabs, beside its arrows.
+    int scrollingRoom() const;
+    void scrollTabs(int step);
+    void bringCurrentTabInSight();
     // A tab is a widget only while its row stands within the control: a table of many thousand
     // quantities fills the window with tab rows long before the last of them.
     void showTab(int index, const QRect& geometry);
@@ -71,6 +87,11 @@ private:
     QWidget* m_tabStrip = nullptr;
     QWidget* m_pageArea = nullptr;
     QLabel* m_placeholder;
+    QAbstractButton* m_scrollBack;
+    QAbstractButton* m_scrollForward;
+    int m_pageRoom = 0;
+    bool m_scrolling = false;
+    int m_firstTab = 0; // the first tab of the scrolling row
     int m_current = 0;
     std::vector<int> m_tabWidths; // each tab's width, measured once
     int m_tabHeight = 0;

@@ -36,6 +36,8 @@ namespace {
 constexpr int kClientWidth = 657;
 constexpr int kClientHeight = 431;
 constexpr int kToolbarHeight = 33;
+// The foot of the last row of entry fields on a page (their labels' text ends above it).
+constexpr int kPairsBottom = 16 + 32 * 9 + 27;
 
 const QColor kFocusColour(Qt::red);
 const QColor kIdleFieldColour(Qt::blue);
@@ -132,6 +134,7 @@ void TForm1::createPages() {
     SetTextColour(PageControl1, QPalette::WindowText, Qt::black);
     PageControl1->setPlaceholderText(FromUtf8(rules::messages::kNoQuantity));
     Place(PageControl1, 0, kToolbarHeight, kClientWidth, kClientHeight - kToolbarHeight);
+    PageControl1->setPageRoom(Scaled(kPairsBottom));
     connect(PageControl1, &PageControl::userChanged, this, [this] { m_conversion.UserChangedPage(); });
 
     PanelTmp = new QWidget(this);
@@ -196,7 +199,7 @@ QLabel* TForm1::FLabel(int n) const {
 }
 
 void TForm1::showError(const std::exception& error) {
-    ShowErrorBox(this, error);
+    m_conversion.ShowError(error);
 }
 
 void TForm1::FormCreate() {
@@ -206,7 +209,7 @@ void TForm1::FormCreate() {
         m_conversion.RebuildPages();
     } catch (const std::exception& error) {
         if (PageControl1->count() == 0)
-            PageControl1->setPlaceholderText(FromUtf8(rules::messages::kLoadFailed));
+            PageControl1->setPlaceholderText(FromUtf8(m_table.LoadFailedNote()));
         showError(error);
     }
 }
@@ -388,6 +391,8 @@ void TForm1::focusFirstField() {
 }
 
 bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate)
+        m_conversion.KeyboardLeft();
     if (event->type() == QEvent::WindowActivate && !m_activatedOnce) {
         m_activatedOnce = true;
         const bool handled = QWidget::event(event);

@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace tavrin::ui {
 
@@ -94,9 +97,16 @@ void TForm3::createFields() {
         connect(field, &EntryField::entered, this, [this, n] { m_editor.EditEnter(n); });
         // Focus given while a message box held the window arrives with the window's activation.
         connect(field, &EntryField::reentered, this, [this, n] { m_editor.EditEnter(n); });
-        connect(field, &EntryField::exited, this, [this, n] { m_editor.EditExit(n); });
-        connect(field, &EntryField::keyDown, this,
-                [this, n](QKeyEvent* e) { m_editor.EditKeyDown(n, e->key()); });
+        connect(field, &EntryField::exited, this, [this, n] {
+            if (n == 1)
+                hideNameProblem();
+            m_editor.EditExit(n);
+        });
+        connect(field, &EntryField::keyDown, this, [this, n](QKeyEvent* e) {
+            if (n == 1)
+                hideNameProblem();
+            m_editor.EditKeyDown(n, e->key());
+        });
         connect(field, &EntryField::keyUp, this,
                 [this, n](QKeyEvent* e) { m_editor.EditKeyUp(n, KindOf(e->key()), e->key()); });
         connect(field, &EntryField::inserting, this, [this, n] { m_editor.Inserting(n); });
@@ -240,10 +250,49 @@ void TForm3::ShowEscHint(bool visible) {
 }
 
 void TForm3::ShowNameProblem(const std::string& text) {
-    EntryField* field = FEdit(1);
-    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())),
-                       QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                       field);
+    if (!m_nameTip) {
+        // A tip of its own rather than the toolkit's: that one opens below the field, over 比率項,
+        // and takes the click meant for it.
+        m_nameTip =
+            new QLabel(this, Qt::ToolTip | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+        m_nameTip->setObjectName(QStringLiteral("NameTip"));
+        m_nameTip->setFont(QToolTip::font());
+        m_nameTip->setPalette(QToolTip::palette());
+        m_nameTip->setForegroundRole(QPalette::ToolTipText);
+        m_nameTip->setBackgroundRole(QPalette::ToolTipBase);
+        m_nameTip->setAutoFillBackground(true);
+        m_nameTip->setFrameStyle(QFrame::Box | QFrame::Plain);
+        m_nameTip->setMargin(Scaled(4));
+        m_nameTipTimer.setSingleShot(true);
+        m_nameTipTimer.setInterval(5000);
+        connect(&m_nameTipTimer, &QTimer::timeout, this, &TForm3::hideNameProblem);
+    }
+    m_nameTip->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_nameTip->adjustSize();
+    // Above the name field, over the prompt: no control stands there.
+    const EntryField* field = FEdit(1);
+    QPoint at = field->mapToGlobal(QPoint(0, -m_nameTip->height() - Scaled(2)));
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(
+            std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - m_nameTip->width())));
+        at.setY(std::max(at.y(), area.top()));
+    }
+    m_nameTip->move(at);
+    m_nameTip->show();
+    m_nameTip->raise();
+    m_nameTipTimer.start();
+}
+
+void TForm3::hideNameProblem() {
+    m_nameTipTimer.stop();
+    if (m_nameTip)
+        m_nameTip->hide();
+}
+
+void TForm3::hideEvent(QHideEvent* event) {
+    hideNameProblem();
+    QDialog::hideEvent(event);
 }
 
 void TForm3::Close(bool accepted) {

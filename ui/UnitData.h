@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -52,6 +53,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -65,6 +67,7 @@ private:
     void ShowNameProblem(const std::string& text) override;
     void Close(bool accepted) override;
 
+    void hideNameProblem();
     void createLabels();
     void createFields();
     void createButtons();
@@ -85,6 +88,8 @@ private:
     DialogPort m_dialogs{this};
     rules::UnitEditor m_editor;
     bool m_activatePending = false;
+    QLabel* m_nameTip = nullptr; // why a key was refused in the name field
+    QTimer m_nameTipTimer;
 };
 
 } // namespace tavrin::ui

@@ -5,6 +5,9 @@
 #include "rules/SettingsMode.h"
 
 #include <QAbstractTableModel>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 #include <climits>
@@ -80,6 +83,28 @@ void UnitGrid::setCurrentCell(int row, int column) {
 
 QString UnitGrid::text(int row, int column) const {
     return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}
+
+bool UnitGrid::isCut(int row, int column) const {
+    const QModelIndex index = m_model->index(row, column);
+    if (!index.isValid())
+        return false;
+    // The item delegate keeps this margin either side of the text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(text(row, column)) > visualRect(index).width() - 2 * margin;
+}
+
+bool UnitGrid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid() && isCut(index.row(), index.column()))
+        QToolTip::showText(help->globalPos(), text(index.row(), index.column()), viewport(),
+                           visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 } // namespace tavrin::ui

@@ -29,6 +29,12 @@ public:
     void setCurrentCell(int row, int column);
     // One cell as shown.
     QString text(int row, int column) const;
+    // The cell is too narrow for its whole text, which it then shows cut.
+    bool isCut(int row, int column) const;
+
+protected:
+    // A cut cell shows its whole text as a tip while the mouse rests on it.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QAbstractTableModel* m_model;

@@ -27,7 +27,7 @@ LRESULT CALLBACK YesNoBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
 
 LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
-        const auto box = reinterpret_cast<HWND>(wParam);
+        auto* const box = reinterpret_cast<HWND>(wParam);
         wchar_t name[16] = {};
         GetClassNameW(box, name, 16);
         if (lstrcmpW(name, L"#32770") == 0) {

@@ -13,10 +13,12 @@ constexpr int kButton1 = 10;
 
 std::wstring HelpText() {
     std::wstring text;
-    for (const std::string& line : rules::HelpLines()) {
-        if (!text.empty())
+    // Joined by position, not by what came before: the first line is an empty one.
+    const std::vector<std::string>& lines = rules::HelpLines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
             text += L"\r\n";
-        text += Wide(line);
+        text += Wide(lines[i]);
     }
     return text;
 }
@@ -67,6 +69,7 @@ void HelpForm::ShowModal(const std::wstring& caption) {
     FormActivate();
     CentreOnScreen(Handle());
     m_done = false;
+    FocusWhenActive(Button1);
     RunModal(Handle(), m_done, Button1);
 }
 

@@ -21,6 +21,8 @@ enum Control : int { kButtonSet = 100, kButtonCa1, kSpeedButton2, kButtonEnd, kP
 
 constexpr int kPairs = rules::ConversionPages::kPairs;
 constexpr COLORREF kNoteColour = RGB(0x80, 0, 0);
+// The foot of the last row of entry fields on a page, at 120 dpi (their labels' text ends above it).
+constexpr int kPairsBottom = 16 + 32 * 9 + 27;
 
 // Where pair n stands on a page, at 120 dpi: odd numbers on the left, even ones on the right.
 Box LabelBox(int n) {
@@ -50,7 +52,8 @@ void MainWindow::CreateWindows() {
         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_MULTILINE | TCS_FOCUSNEVER, 0, 0, 0,
         0, Handle(), reinterpret_cast<HMENU>(kPageControl1), GetModuleHandleW(nullptr), nullptr);
     m_layout.Add(PageControl1, {0, 33, 657, 398}, {Family::Kai, 17});
-    m_pageNote = CreateLabel(Handle(), L"", {colour::kBlack, true, 0, DT_CENTER, true});
+    // On the page area's own white, not the window's grey.
+    m_pageNote = CreateLabel(Handle(), L"", {colour::kBlack, false, colour::kWhite, DT_CENTER, true});
     m_layout.Add(m_pageNote, {40, 120, 577, 160}, {Family::Kai, 20});
     ShowWindow(m_pageNote, SW_HIDE);
     PanelTmp = CreatePanel(Handle(), {}, false);
@@ -100,6 +103,7 @@ void MainWindow::CreatePairs() {
 
 void MainWindow::OnDpiChanged() {
     m_settings.FitColumns(Dpi());
+    FitTabRows(true);
     PlacePages();
 }
 
@@ -112,6 +116,23 @@ RECT MainWindow::PageArea() const {
     return area;
 }
 
+void MainWindow::FitTabRows(bool again) {
+    const LONG_PTR style = GetWindowLongPtrW(PageControl1, GWL_STYLE);
+    const auto setStyle = [this](LONG_PTR value) {
+        SetWindowLongPtrW(PageControl1, GWL_STYLE, value);
+        SetWindowPos(PageControl1, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    };
+    if (again && !(style & TCS_MULTILINE))
+        setStyle(style | TCS_MULTILINE);
+    // Rows of tabs that would push the last pairs below the window give way to one row that
+    // scrolls, so every unit and every tab can be seen.
+    const RECT area = PageArea();
+    if ((GetWindowLongPtrW(PageControl1, GWL_STYLE) & TCS_MULTILINE) &&
+        area.bottom - area.top < Px(kPairsBottom))
+        setStyle(GetWindowLongPtrW(PageControl1, GWL_STYLE) & ~TCS_MULTILINE);
+}
+
 void MainWindow::PlacePage(std::size_t index, const RECT& area, UINT dpi) {
     SetWindowPos(m_pageWindows[index], nullptr, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -122,6 +143,7 @@ void MainWindow::PlacePage(std::size_t index, const RECT& area, UINT dpi) {
 }
 
 void MainWindow::PlacePages() {
+    FitTabRows(false);
     m_pagesPlacedAt = PageArea();
     const UINT dpi = Dpi();
     for (std::size_t i = 0; i < m_pageWindows.size(); ++i)
@@ -136,12 +158,13 @@ void MainWindow::ShowPage(std::optional<std::size_t> index) {
 void MainWindow::UpdatePageNote() {
     const bool none = m_pageWindows.empty();
     if (none) {
-        const std::string_view note =
-            m_loadFailed ? rules::messages::kLoadFailed : rules::messages::kNoQuantity;
+        const std::string_view note = m_loadFailed ? m_table.LoadFailedNote() : rules::messages::kNoQuantity;
         SetWindowTextW(m_pageNote, Wide(note).c_str());
     }
-    // Only a change is sent: every page added asks again.
-    const bool shown = none && IsWindowVisible(PageControl1);
+    // Only a change is sent: every page added asks again. The page control's own state, not whether
+    // it shows: at creation the window itself is hidden.
+    const bool conversion = (GetWindowLongPtrW(PageControl1, GWL_STYLE) & WS_VISIBLE) != 0;
+    const bool shown = none && conversion;
     if (shown != ((GetWindowLongPtrW(m_pageNote, GWL_STYLE) & WS_VISIBLE) != 0))
         ShowWindow(m_pageNote, shown ? SW_SHOW : SW_HIDE);
     if (none)
@@ -184,6 +207,7 @@ void MainWindow::ClearPages() {
     }
     m_moreUnits.clear();
     TabCtrl_DeleteAllItems(PageControl1);
+    FitTabRows(true);
     UpdatePageNote();
 }
 
@@ -351,7 +375,7 @@ void MainWindow::ButtonCaClick(bool settings) {
 }
 
 void MainWindow::ShowError(const std::exception& error) {
-    m_dialogs.ErrorBox(rules::ErrorText(error, m_codec));
+    m_pages.ShowError(error);
 }
 
 // ---- Messages ------------------------------------------------------------------------------------
@@ -412,7 +436,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const int n = FieldOf(reinterpret_cast<HWND>(lParam));
         if (!n)
             break;
-        const auto dc = reinterpret_cast<HDC>(wParam);
+        auto* const dc = reinterpret_cast<HDC>(wParam);
         const bool entered = m_entered[static_cast<std::size_t>(n - 1)];
         SetTextColor(dc, HighContrast() ? GetSysColor(COLOR_WINDOWTEXT)
                          : entered      ? colour::kRed
@@ -426,6 +450,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
+            m_pages.KeyboardLeft();
             const HWND focus = GetFocus();
             if (focus && GetAncestor(focus, GA_ROOT) == Handle())
                 m_lastFocus = focus;

@@ -62,6 +62,9 @@ private:
     void PlacePages();
     RECT PageArea() const;
     void PlacePage(std::size_t index, const RECT& area, UINT dpi);
+    // Tabs in as many rows as leave the pairs room, else in one row that scrolls; `again` first
+    // tries rows anew (after the pages were discarded, or the dpi changed).
+    void FitTabRows(bool again);
     void ShowPage(std::optional<std::size_t> index);
     void ChangePage(int step);
     void UpdatePageNote();
@@ -93,7 +96,6 @@ private:
     std::array<bool, rules::ConversionPages::kPairs> m_entered{};
     bool m_loadFailed = false;
     bool m_activated = false;
-    HWND m_lastFocus = nullptr;
 };
 
 } // namespace tavrin::win32

@@ -1,6 +1,7 @@
 #include "Services.h"
 
 #include "Text.h"
+#include "rules/DecimalSymbol.h"
 
 #include <string>
 #include <vector>
@@ -44,7 +45,28 @@ bool StartProgram(const std::wstring& path) {
     return true;
 }
 
+bool UnderWine() {
+    static const bool wine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version");
+    }();
+    return wine;
+}
+
 } // namespace
+
+void BringToFront(HWND window) {
+    const bool alreadyInFront = GetForegroundWindow() == window;
+    SetForegroundWindow(window);
+    // Wine (8) makes the window Windows' foreground window but says nothing to an X window manager, so
+    // on X the window stays covered and the keys go elsewhere. A window mapped again is one the window
+    // manager raises and focuses, so Wine's own hide and show (posted, in order, to the window's
+    // thread) tell it. A minimised window needs none of this: restoring it maps it.
+    if (UnderWine() && !alreadyInFront && IsWindowVisible(window) && !IsIconic(window)) {
+        ShowWindowAsync(window, SW_HIDE);
+        ShowWindowAsync(window, SW_SHOW);
+    }
+}
 
 bool StartupMutex::Acquire() {
     m_handle = CreateMutexW(nullptr, FALSE, kMutexName);
@@ -76,11 +98,16 @@ bool HandOverToRunningCopy() {
         target = found;
     DWORD process = 0;
     GetWindowThreadProcessId(target, &process);
+    // This copy was just started by the user, so it may give the foreground away; the running copy may
+    // then take it for itself too.
     AllowSetForegroundWindow(process);
-    if (IsIconic(target))
+    if (IsIconic(target)) {
         ShowWindow(target, SW_SHOWNORMAL);
-    else
-        SetForegroundWindow(target);
+        return true;
+    }
+    // A box or dialog the running copy has open over its window is what comes to the front.
+    const HWND popup = GetLastActivePopup(target);
+    BringToFront(popup && IsWindowVisible(popup) && IsWindowEnabled(popup) ? popup : target);
     return true;
 }
 
@@ -100,13 +127,13 @@ rules::CalculatorOutcome LaunchCalculator(HWND from) {
         rules::PlanCalculator(windows, {Utf8(kCalculatorTitle)}, programs, [](const std::string& program) {
             return IsFile(Wide(program)) ? program : std::string();
         });
-    const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(plan.window));
+    auto* const window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(plan.window));
     switch (plan.step) {
     case rules::CalculatorPlan::Step::Restore:
         ShowWindow(window, SW_SHOWNORMAL);
         return rules::CalculatorOutcome::Restored;
     case rules::CalculatorPlan::Step::Raise:
-        SetForegroundWindow(window);
+        BringToFront(window);
         return rules::CalculatorOutcome::Raised;
     case rules::CalculatorPlan::Step::Start:
         return StartProgram(Wide(plan.program)) ? rules::CalculatorOutcome::Started
@@ -124,10 +151,10 @@ void Beep() {
 char DecimalSymbol() {
     wchar_t symbol[8] = {};
     const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, 8);
-    // The number rules take one byte; a symbol outside ASCII (or none) reads and writes as ".".
-    if (length == 2 && symbol[0] > L' ' && symbol[0] < 0x7F && !(symbol[0] >= L'0' && symbol[0] <= L'9'))
-        return static_cast<char>(symbol[0]);
-    return '.';
+    std::u16string setting;
+    for (int i = 0; i + 1 < length; ++i)
+        setting += static_cast<char16_t>(symbol[i]);
+    return rules::UsableDecimalSymbol(setting);
 }
 
 } // namespace tavrin::win32

@@ -37,6 +37,10 @@ private:
 // minimised, else brought to the front. True when there was one: this copy then ends.
 bool HandOverToRunningCopy();
 
+// Brings another program's window (or one of this program's) to the front, with the keyboard, as
+// SetForegroundWindow does on Windows; also under Wine with an X window manager.
+void BringToFront(HWND window);
+
 // The calculator launcher: a top-level window titled exactly "小算盤" is restored or brought to the
 // front; otherwise Calc.exe is started from the Windows directory, or where it is not there (as on
 // current Windows) from the system directory.
@@ -45,7 +49,7 @@ rules::CalculatorOutcome LaunchCalculator(HWND from);
 // The system's default beep.
 void Beep();
 
-// The decimal symbol of the user's regional settings; "." where it is not one plain character.
+// The decimal symbol of the user's regional settings where the program can use it, else ".".
 char DecimalSymbol();
 
 } // namespace tavrin::win32

@@ -1,11 +1,13 @@
 #include "SettingsPanel.h"
 
+#include "Accessibility.h"
 #include "MainWindow.h"
 #include "Resources.h"
 #include "Text.h"
 #include "core/UnitTable.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -75,6 +77,7 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
         WS_EX_CLIENTEDGE, L"LISTBOX", L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 0, 0,
         Panel1, reinterpret_cast<HMENU>(kListBox1), GetModuleHandleW(nullptr), nullptr);
+    SetAccessibleName(ListBox1, L"量別");
     layout.Add(ListBox1, {0, 120, 145, 313}, {Family::Kai, 17});
     StringGrid1 = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
@@ -83,6 +86,7 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
                                   GetModuleHandleW(nullptr), nullptr);
     ListView_SetExtendedListViewStyle(StringGrid1,
                                       LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    SetAccessibleName(StringGrid1, L"單位");
     layout.Add(StringGrid1, {152, 85, 504, 348}, {Family::Times, 17});
     const auto& titles = GridTitles();
     for (int column = 0; column < 5; ++column) {
@@ -108,9 +112,9 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
 
     struct Picture {
         HWND* button;
-        int id;
         const wchar_t* base;
         const wchar_t* reminder;
+        int id;
         int picture;
         Box box;
     };
@@ -119,14 +123,14 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
     Panel3 = CreatePanel(Panel1, {}, false);
     layout.Add(Panel3, {160, 42, 172, 41});
     const Picture pictures[] = {
-        {&SButtonQA, kSButtonQA, L"增加量別", kCtrlReturn, IDP_QUANTITY_ADD, {5, 4, 38, 35}},
-        {&SButtonQI, kSButtonQI, L"插入量別", kInsert, IDP_QUANTITY_INSERT, {45, 4, 38, 35}},
-        {&SButtonQC, kSButtonQC, L"修正量別名稱", kReturn, IDP_QUANTITY_CHANGE, {5, 40, 38, 35}},
-        {&SButtonQD, kSButtonQD, L"移除量別", kDelete, IDP_QUANTITY_REMOVE, {45, 40, 38, 35}},
-        {&SButtonAd, kSButtonAd, L"加入一個單位", kCtrlReturn, IDP_UNIT_ADD, {8, 4, 36, 33}},
-        {&SButtonDl, kSButtonDl, L"移除一個單位", kDelete, IDP_UNIT_REMOVE, {48, 4, 36, 33}},
-        {&SButtonIs, kSButtonIs, L"插入一個單位", kInsert, IDP_UNIT_INSERT, {88, 4, 36, 33}},
-        {&SButtonCh, kSButtonCh, L"修正單位設定", kReturn, IDP_UNIT_CHANGE, {128, 4, 36, 33}},
+        {&SButtonQA, L"增加量別", kCtrlReturn, kSButtonQA, IDP_QUANTITY_ADD, {5, 4, 38, 35}},
+        {&SButtonQI, L"插入量別", kInsert, kSButtonQI, IDP_QUANTITY_INSERT, {45, 4, 38, 35}},
+        {&SButtonQC, L"修正量別名稱", kReturn, kSButtonQC, IDP_QUANTITY_CHANGE, {5, 40, 38, 35}},
+        {&SButtonQD, L"移除量別", kDelete, kSButtonQD, IDP_QUANTITY_REMOVE, {45, 40, 38, 35}},
+        {&SButtonAd, L"加入一個單位", kCtrlReturn, kSButtonAd, IDP_UNIT_ADD, {8, 4, 36, 33}},
+        {&SButtonDl, L"移除一個單位", kDelete, kSButtonDl, IDP_UNIT_REMOVE, {48, 4, 36, 33}},
+        {&SButtonIs, L"插入一個單位", kInsert, kSButtonIs, IDP_UNIT_INSERT, {88, 4, 36, 33}},
+        {&SButtonCh, L"修正單位設定", kReturn, kSButtonCh, IDP_UNIT_CHANGE, {128, 4, 36, 33}},
     };
     for (const Picture& picture : pictures) {
         const HWND panel = picture.id < kSButtonAd ? Panel2 : Panel3;
@@ -143,12 +147,11 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
 void SettingsPanel::FitColumns(UINT dpi) {
     const HWND header = ListView_GetHeader(StringGrid1);
     SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 17}, dpi)), TRUE);
-    // Rows 24 high: the row takes the height of its (empty) pictures.
-    static HIMAGELIST rows = nullptr;
-    if (rows)
-        ImageList_Destroy(rows);
-    rows = ImageList_Create(1, Px(24, dpi) - 1, ILC_COLOR32, 0, 0);
-    ListView_SetImageList(StringGrid1, rows, LVSIL_SMALL);
+    // Rows 24 high: the row takes the height of its (empty) pictures. The grid owns the list it is
+    // given and ends it with itself; the one it had before is ended here.
+    const HIMAGELIST rows = ImageList_Create(1, Px(24, dpi) - 1, ILC_COLOR32, 0, 0);
+    if (const HIMAGELIST before = ListView_SetImageList(StringGrid1, rows, LVSIL_SMALL))
+        ImageList_Destroy(before);
     // The five columns at their widths (530) are wider than the grid (504): unit names keep 130
     // and 極大值 its 100 for 9.99999E99; ratio, offset and minimum share the rest beside the vertical
     // scroll bar, so there is never a horizontal one.
@@ -270,10 +273,10 @@ bool SettingsPanel::OnNotify(const NMHDR& header, LRESULT& result) {
         auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
         switch (draw.nmcd.dwDrawStage) {
         case CDDS_PREPAINT:
-            result = CDRF_NOTIFYITEMDRAW;
-            return true;
         case CDDS_ITEMPREPAINT:
-            result = CDRF_NOTIFYSUBITEMDRAW;
+            // One flag asks for the items, then for their subitems.
+            static_assert(CDRF_NOTIFYITEMDRAW == CDRF_NOTIFYSUBITEMDRAW);
+            result = CDRF_NOTIFYITEMDRAW;
             return true;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
             const UINT dpi = WindowDpi(StringGrid1);
@@ -314,6 +317,7 @@ void SettingsPanel::ShowCurrentQuantity(const std::string& quantity) {
 }
 
 void SettingsPanel::ShowUnits(std::size_t current) {
+    HideCellTip();
     SendMessageW(StringGrid1, WM_SETREDRAW, FALSE, 0);
     m_reselecting = true;
     ListView_DeleteAllItems(StringGrid1);
@@ -361,6 +365,7 @@ void SettingsPanel::FocusList() {
 }
 
 void SettingsPanel::Leave(bool changed) {
+    HideCellTip();
     ShowWindow(Panel1, SW_HIDE);
     m_window.SettingsLeft(changed);
 }
@@ -378,9 +383,11 @@ LRESULT CALLBACK SettingsPanel::KeysProc(HWND control, UINT message, WPARAM wPar
         ShowWindow(buttons, SW_SHOW);
         break;
     case WM_KILLFOCUS: {
+        if (grid)
+            self->HideCellTip(); // it would stand over the unit editor or a box
         // The buttons go when the focus moves elsewhere in the main window, not when a box or the
         // unit editor opens over it.
-        const auto next = reinterpret_cast<HWND>(wParam);
+        auto* const next = reinterpret_cast<HWND>(wParam);
         if (next && GetAncestor(next, GA_ROOT) == GetAncestor(control, GA_ROOT))
             ShowWindow(buttons, SW_HIDE);
         break;
@@ -406,10 +413,87 @@ LRESULT CALLBACK SettingsPanel::KeysProc(HWND control, UINT message, WPARAM wPar
         if (wParam == L'\r' || wParam == L'\n')
             return 0;
         break;
+    case WM_MOUSEMOVE:
+        if (grid)
+            self->ShowCellTip(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        break;
+    case WM_MOUSELEAVE:
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+        if (grid)
+            self->HideCellTip();
+        break;
     default:
         break;
     }
     return DefSubclassProc(control, message, wParam, lParam);
+}
+
+void SettingsPanel::ShowCellTip(POINT at) {
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    ListView_SubItemHitTest(StringGrid1, &hit);
+    if (hit.iItem < 0 || !(hit.flags & LVHT_ONITEM)) {
+        HideCellTip();
+        return;
+    }
+    TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, StringGrid1, 0};
+    TrackMouseEvent(&leave);
+    if (m_tipCell && m_tipCell->first == hit.iItem && m_tipCell->second == hit.iSubItem)
+        return;
+    HideCellTip();
+    wchar_t buffer[1024] = {};
+    ListView_GetItemText(StringGrid1, hit.iItem, hit.iSubItem, buffer, 1024);
+    std::wstring text = buffer;
+    RECT cell{};
+    ListView_GetSubItemRect(StringGrid1, hit.iItem, hit.iSubItem,
+                            hit.iSubItem == 0 ? LVIR_LABEL : LVIR_BOUNDS, &cell);
+    const UINT dpi = WindowDpi(StringGrid1);
+    const HFONT font = Font({hit.iSubItem == 0 ? Family::Kai : Family::Times, 17}, dpi);
+    SIZE extent{};
+    if (const HDC dc = GetDC(StringGrid1)) {
+        const HGDIOBJ old = SelectObject(dc, font);
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(StringGrid1, dc);
+    }
+    // The grid keeps a margin either side of a cell's text; what does not fit is cut.
+    if (extent.cx + Px(12, dpi) <= cell.right - cell.left)
+        return;
+    m_tipCell = std::pair(hit.iItem, hit.iSubItem);
+    if (!m_cellTip) {
+        m_cellTip = CreateWindowExW(
+            WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
+            GetAncestor(StringGrid1, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        // Clicks go through to the cell beneath.
+        tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+        tool.hwnd = StringGrid1;
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(m_cellTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    SendMessageW(m_cellTip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = StringGrid1;
+    tool.lpszText = text.data();
+    SendMessageW(m_cellTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Over the cell, as if the cell had grown to show its whole text.
+    POINT corner{cell.left, cell.top};
+    ClientToScreen(StringGrid1, &corner);
+    SendMessageW(m_cellTip, TTM_TRACKPOSITION, 0, MAKELPARAM(corner.x, corner.y));
+    SendMessageW(m_cellTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void SettingsPanel::HideCellTip() {
+    m_tipCell.reset();
+    if (!m_cellTip)
+        return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = StringGrid1;
+    SendMessageW(m_cellTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }
 
 } // namespace tavrin::win32

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 // Settings mode's face on the main window: the quantity list, the unit grid and the buttons of the
 // operations, all decided by the shared settings rules.
@@ -45,6 +47,9 @@ public:
     void Leave(bool changed) override;
 
 private:
+    // The whole text of a cell that the grid cuts, over the cell while the mouse rests on it.
+    void ShowCellTip(POINT at);
+    void HideCellTip();
     static LRESULT CALLBACK KeysProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                      DWORD_PTR reference);
 
@@ -58,6 +63,8 @@ private:
     HWND SButtonAd = nullptr, SButtonDl = nullptr, SButtonIs = nullptr, SButtonCh = nullptr;
     HWND LabelQt = nullptr, ListBox1 = nullptr, StringGrid1 = nullptr;
     bool m_reselecting = false;
+    HWND m_cellTip = nullptr;
+    std::optional<std::pair<int, int>> m_tipCell; // row and column the tip shows
 };
 
 } // namespace tavrin::win32

@@ -44,6 +44,19 @@ LRESULT TopWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (DrawOwnControl(lParam))
             return TRUE;
         break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            // The window itself too: a window whose controls have no focus keeps none.
+            if (focus && (focus == m_window || IsChild(m_window, focus)))
+                m_lastFocus = focus;
+        } else if (!HIWORD(wParam) && m_lastFocus &&
+                   (m_lastFocus == m_window || IsChild(m_window, m_lastFocus)) &&
+                   IsWindowVisible(m_lastFocus) && IsWindowEnabled(m_lastFocus)) {
+            SetFocus(m_lastFocus);
+            return 0;
+        }
+        break;
     default:
         break;
     }

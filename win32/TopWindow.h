@@ -19,6 +19,10 @@ public:
 
     HWND Handle() const { return m_window; }
     UINT Dpi() const { return m_dpi; }
+    // The control that takes the focus when the window next becomes active; afterwards the window
+    // gives the focus back to the control that had it whenever it is activated again, as a dialog box
+    // does (a box closed over it, another program left, a window manager that activates it late).
+    void FocusWhenActive(HWND control) { m_lastFocus = control; }
 
 protected:
     struct Frame {
@@ -49,6 +53,7 @@ private:
     HWND m_window = nullptr;
     UINT m_dpi = kDesignDpi;
     Frame m_frame{};
+    HWND m_lastFocus = nullptr;
 };
 
 } // namespace tavrin::win32

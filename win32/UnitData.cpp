@@ -69,6 +69,9 @@ std::optional<rules::UnitTexts> UnitData::UnitDataQuery(const std::string& title
     CentreOnScreen(Handle());
     m_done = false;
     SelectAll(m_fields[0]);
+    // Every showing starts in the name field, also when the window manager activates the dialog only
+    // after it has been shown.
+    FocusWhenActive(m_fields[0]);
     RunModal(Handle(), m_done, m_fields[0]);
     HideNameProblem();
     if (m_editor.Result() != rules::UnitEditor::Outcome::Ok)
@@ -116,22 +119,29 @@ void UnitData::ShowEscHint(bool visible) {
 
 void UnitData::ShowNameProblem(const std::string& text) {
     HideNameProblem();
-    // A balloon at the name field: a modal box in the middle of typing would take the key's release.
-    m_balloon =
-        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_NOPREFIX, 0, 0,
-                        0, 0, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    // A tip at the name field: a modal box in the middle of typing would take the key's release. It
+    // stands above the field, over the prompt, and lets clicks through: below, it would cover 比率項
+    // and take the click meant for it.
+    m_balloon = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0,
+                                Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(m_balloon, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 17}, Dpi())), FALSE);
     SendMessageW(m_balloon, TTM_SETMAXTIPWIDTH, 0, Px(360));
     std::wstring tip = Wide(text);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
     tool.hwnd = Handle();
     tool.lpszText = tip.data();
     SendMessageW(m_balloon, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     RECT field;
     GetWindowRect(m_fields[0], &field);
-    SendMessageW(m_balloon, TTM_TRACKPOSITION, 0, MAKELPARAM((field.left + field.right) / 2, field.bottom));
+    SendMessageW(m_balloon, TTM_TRACKPOSITION, 0, MAKELPARAM(field.left, field.top));
     SendMessageW(m_balloon, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    // Its height is known once it is shown; then it moves up above the field.
+    RECT shown;
+    GetWindowRect(m_balloon, &shown);
+    const LONG top = field.top - (shown.bottom - shown.top) - Px(2);
+    SendMessageW(m_balloon, TTM_TRACKPOSITION, 0, MAKELPARAM(field.left, top));
     SetTimer(Handle(), kBalloonTimer, 5000, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "Welcome.h"
 
+#include "Handles.h"
 #include "Resources.h"
 #include "Services.h"
 #include "Text.h"
@@ -15,7 +16,7 @@ constexpr int kHeight = 401;
 // A label that takes the size of its text, at `left`, `top`.
 void Label(HDC dc, const std::wstring& text, int left, int top, const FontStyle& font, COLORREF colour,
            const HBRUSH ground = nullptr) {
-    const HGDIOBJ old = SelectObject(dc, Font(font, kDesignDpi));
+    const Selection selected(dc, Font(font, kDesignDpi));
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     RECT area{left, top, left + size.cx, top + size.cy};
@@ -23,7 +24,6 @@ void Label(HDC dc, const std::wstring& text, int left, int top, const FontStyle&
         FillRect(dc, &area, ground);
     SetTextColor(dc, colour);
     DrawTextLines(dc, text, area, DT_LEFT, false);
-    SelectObject(dc, old);
 }
 
 } // namespace
@@ -50,30 +50,27 @@ void Welcome::Destroy() {
 }
 
 void Welcome::Paint(HDC dc) {
-    if (const HBITMAP picture = LoadPicture(IDP_SPLASH, kWidth, kHeight)) {
-        DrawPicture(dc, picture, {0, 0});
-        DeleteObject(picture);
-    }
+    if (const Bitmap picture = LoadPicture(IDP_SPLASH, kWidth, kHeight))
+        DrawPicture(dc, picture.Get(), {0, 0});
     SetBkMode(dc, TRANSPARENT);
     Label(dc, L"程式載入中，請稍候 .....", 128, 216, {Family::Kai, 27}, colour::kBlue,
           GetSysColorBrush(COLOR_BTNFACE));
 
-    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    HGDIOBJ oldBrush = SelectObject(dc, SolidBrush(colour::kRed));
-    // Rounded corners over a quarter of the shorter side, as the classic rounded rectangle has.
-    RoundRect(dc, 104, 79, 104 + 385, 79 + 105, 105 / 4, 105 / 4);
-    SelectObject(dc, SolidBrush(colour::kTeal));
-    Rectangle(dc, 312, 312, 312 + 273, 312 + 81);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
+    {
+        const Selection pen(dc, GetStockObject(BLACK_PEN));
+        const Selection red(dc, SolidBrush(colour::kRed));
+        // Rounded corners over a quarter of the shorter side, as the classic rounded rectangle has.
+        RoundRect(dc, 104, 79, 104 + 385, 79 + 105, 105 / 4, 105 / 4);
+        const Selection teal(dc, SolidBrush(colour::kTeal));
+        Rectangle(dc, 312, 312, 312 + 273, 312 + 81);
+    }
 
     Label(dc, m_title, 120, 97, {Family::Kai, 37, true}, colour::kWhite);
     Label(dc, m_version, 164, 152, {Family::Kai, 23}, colour::kAqua);
     Label(dc, m_credit, 320, 320, {Family::Kai, 20}, colour::kWhite);
-    const HGDIOBJ oldFont = SelectObject(dc, Font({Family::Times, 17}, kDesignDpi));
+    const Selection times(dc, Font({Family::Times, 17}, kDesignDpi));
     SetTextColor(dc, colour::kAqua);
     DrawTextLines(dc, m_contact, {344, 344, 344 + 217, 344 + 41}, DT_LEFT, true);
-    SelectObject(dc, oldFont);
 }
 
 LRESULT Welcome::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

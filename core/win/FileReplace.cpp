@@ -1,6 +1,9 @@
 #include "core/FileReplace.h"
 
 #include "core/Errors.h"
+#include "core/SaveJournal.h"
+#include "core/TextFile.h"
+#include "core/UnitFile.h"
 #include "core/win/WinFile.h"
 
 #include <aclapi.h>
@@ -46,11 +49,128 @@ DWORD ReadAll(HANDLE file, std::string& data, std::optional<char> stopAt) {
     }
 }
 
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+DWORD ReadAt(HANDLE file, std::string& data, std::uint64_t offset, std::uint64_t size) {
+    data.assign(size, '\0');
+    std::size_t done = 0;
+    while (done < data.size()) {
+        OVERLAPPED at = At(offset + done);
+        DWORD read = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+        if (!ReadFile(file, data.data() + done, chunk, &read, &at))
+            return GetLastError();
+        if (read == 0)
+            return ERROR_HANDLE_EOF; // shorter than its trailer says: changed meanwhile
+        done += read;
+    }
+    return ERROR_SUCCESS;
+}
+
+std::optional<journal::Layout> StoppedSave(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || static_cast<std::uint64_t>(size.QuadPart) < journal::kTrailerSize)
+        return std::nullopt;
+    const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
+    std::string last;
+    if (ReadAt(file, last, bytes - journal::kTrailerSize, journal::kTrailerSize) != ERROR_SUCCESS)
+        return std::nullopt;
+    return journal::ReadTrailer(last, bytes);
+}
+
+DWORD SettledContent(HANDLE file, const journal::Layout& layout, std::string& content, bool& whole) {
+    if (layout.newSize > kMaxTableFileSize)
+        return ERROR_FILE_TOO_LARGE;
+    if (const DWORD error = ReadAt(file, content, layout.copyAt, layout.newSize); error != ERROR_SUCCESS)
+        return error;
+    whole = journal::Checksum(content) == layout.checksum;
+    if (whole)
+        return ERROR_SUCCESS;
+    if (layout.oldSize > kMaxTableFileSize)
+        return ERROR_FILE_TOO_LARGE;
+    return ReadAt(file, content, 0, layout.oldSize);
+}
+
 } // namespace win
 
 namespace {
 
 using win::Handle;
+
+DWORD WriteAt(HANDLE file, std::string_view data, std::uint64_t offset) {
+    while (!data.empty()) {
+        OVERLAPPED at = win::At(offset);
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, data.data(), chunk, &written, &at))
+            return GetLastError();
+        if (written == 0)
+            return ERROR_WRITE_FAULT;
+        data.remove_prefix(written);
+        offset += written;
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD Flush(HANDLE file) {
+    return FlushFileBuffers(file) ? ERROR_SUCCESS : GetLastError();
+}
+
+DWORD Truncate(HANDLE file, std::uint64_t size) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) ? ERROR_SUCCESS
+                                                                                 : GetLastError();
+}
+
+// Finishes or undoes a save that stopped part-way in the file open for writing.
+DWORD Settle(HANDLE file) {
+    const std::optional<journal::Layout> layout = win::StoppedSave(file);
+    if (!layout)
+        return ERROR_SUCCESS;
+    std::string content;
+    bool whole = false;
+    if (const DWORD error = win::SettledContent(file, *layout, content, whole); error != ERROR_SUCCESS)
+        return error;
+    if (whole) {
+        // The marker after the copy keeps the file reading as the new content until it is cut.
+        content.push_back(kCtrlZ);
+        if (const DWORD error = WriteAt(file, content, 0); error != ERROR_SUCCESS)
+            return error;
+        if (const DWORD error = Flush(file); error != ERROR_SUCCESS)
+            return error;
+    }
+    if (const DWORD error = Truncate(file, whole ? layout->newSize : layout->oldSize); error != ERROR_SUCCESS)
+        return error;
+    return Flush(file);
+}
+
+// A lock far past any content, so that it keeps other copies' saves and settlings apart without
+// barring anyone's reads; released when the handle closes.
+bool LockFile(HANDLE file, bool wait) {
+    const DWORD deadline = GetTickCount() + (wait ? 2000 : 0);
+    for (;;) {
+        OVERLAPPED at = win::At(std::uint64_t{1} << 62);
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            return true;
+        if (GetLastError() != ERROR_LOCK_VIOLATION || static_cast<LONG>(GetTickCount() - deadline) >= 0)
+            return false;
+        Sleep(10);
+    }
+}
+
+} // namespace
+
+DWORD win::SettleSave(HANDLE file) {
+    return LockFile(file, false) ? Settle(file) : ERROR_LOCK_VIOLATION;
+}
+
+namespace {
 
 // Attributes a replacement carries over; read-only never applies (such a file is not replaced).
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -108,16 +228,6 @@ bool SetDeleteOnClose(HANDLE file, bool remove) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = remove ? TRUE : FALSE;
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
-}
-
-bool SeekAndTruncate(HANDLE file, std::size_t size) {
-    LARGE_INTEGER position{};
-    position.QuadPart = static_cast<LONGLONG>(size);
-    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-}
-
-bool Rewind(HANDLE file) {
-    return SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) != 0;
 }
 
 // The new content beside the old file. Marked for deletion while it is written, so a failure or a
@@ -313,35 +423,63 @@ void RewriteInPlace(const std::string& path, std::string_view content) {
     };
     if (GetFileType(file.Get()) != FILE_TYPE_DISK)
         fail(ERROR_ACCESS_DENIED);
+    // A cooperating copy gives the lock up within moments; past that the save goes on regardless.
+    LockFile(file.Get(), true);
+    if (const DWORD error = Settle(file.Get()); error != ERROR_SUCCESS)
+        fail(error);
 
     std::string old;
+    // Positioned reads and writes move a file's own position on Windows.
+    if (!SetFilePointerEx(file.Get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN))
+        fail(GetLastError());
     if (const DWORD error = win::ReadAll(file.Get(), old); error != ERROR_SUCCESS)
         fail(error);
+    if (old == content)
+        return;
 
-    // Reserve the space first so that a full disk shows before anything is overwritten.
-    if (content.size() > old.size()) {
-        FILE_ALLOCATION_INFO allocation{};
-        allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(content.size());
-        if (!SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation, sizeof allocation)) {
-            const DWORD error = GetLastError();
-            if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
-                error != ERROR_INVALID_FUNCTION && error != ERROR_CALL_NOT_IMPLEMENTED)
-                fail(error); // not every file system (nor Wine) can reserve space
-        }
+    const journal::Layout layout = journal::Plan(old.size(), content);
+    // Reserve the space first so that a full disk shows before anything is written.
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(layout.FileSize());
+    if (!SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation, sizeof allocation)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
+            error != ERROR_INVALID_FUNCTION && error != ERROR_CALL_NOT_IMPLEMENTED)
+            fail(error); // not every file system (nor Wine) can reserve space
     }
 
-    DWORD error = Rewind(file.Get()) ? WriteAll(file.Get(), content) : GetLastError();
-    if (error == ERROR_SUCCESS && content.size() < old.size() && !SeekAndTruncate(file.Get(), content.size()))
-        error = GetLastError();
-    if (error == ERROR_SUCCESS && !FlushFileBuffers(file.Get()))
-        error = GetLastError();
+    // The trailer first: from then on every state of the file is one the next load settles.
+    DWORD error = WriteAt(file.Get(), journal::Trailer(layout), layout.trailerAt);
+    if (error == ERROR_SUCCESS)
+        error = WriteAt(file.Get(), std::string_view(&kCtrlZ, 1), old.size());
+    if (error == ERROR_SUCCESS)
+        error = WriteAt(file.Get(), content, layout.copyAt);
+    if (error == ERROR_SUCCESS)
+        error = Flush(file.Get());
     if (error != ERROR_SUCCESS) {
-        // The old bytes fit in the space the file already had.
-        if (Rewind(file.Get()) && WriteAll(file.Get(), old) == ERROR_SUCCESS &&
-            SeekAndTruncate(file.Get(), old.size()))
-            FlushFileBuffers(file.Get());
+        // Nothing of the old content was touched.
+        if (Truncate(file.Get(), old.size()) == ERROR_SUCCESS)
+            Flush(file.Get());
         fail(error);
     }
+
+    std::string over(content);
+    over.push_back(kCtrlZ);
+    error = WriteAt(file.Get(), over, 0);
+    if (error == ERROR_SUCCESS)
+        error = Flush(file.Get());
+    if (error != ERROR_SUCCESS) {
+        // The old bytes fit in the space the file already had; until they are back, the copy stands.
+        old.push_back(kCtrlZ);
+        if (WriteAt(file.Get(), old, 0) == ERROR_SUCCESS && Flush(file.Get()) == ERROR_SUCCESS &&
+            Truncate(file.Get(), old.size() - 1) == ERROR_SUCCESS)
+            Flush(file.Get());
+        fail(error);
+    }
+    if (const DWORD cutError = Truncate(file.Get(), content.size()); cutError != ERROR_SUCCESS)
+        fail(cutError); // the new content stands; the next load cuts the rest
+    if (const DWORD flushError = Flush(file.Get()); flushError != ERROR_SUCCESS)
+        fail(flushError);
     if (!file.Close())
         ThrowIoError(static_cast<int>(GetLastError()));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/SaveJournal.h"
+
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,5 +47,20 @@ Handle OpenExisting(const std::wstring& path, DWORD access);
 // that holds that byte (nothing after a text file's end marker is needed). ERROR_SUCCESS or the
 // error, with what was read so far in `data`.
 DWORD ReadAll(HANDLE file, std::string& data, std::optional<char> stopAt = std::nullopt);
+
+// Reads exactly `size` bytes at `offset` into `data`.
+DWORD ReadAt(HANDLE file, std::string& data, std::uint64_t offset, std::uint64_t size);
+
+// The layout of an in-place save that stopped part-way in the file, or nothing.
+std::optional<journal::Layout> StoppedSave(HANDLE file);
+
+// What such a file holds for a load: the copy of the new content when it is whole (`whole`), else
+// the old content. ERROR_FILE_TOO_LARGE when that is beyond any table's size.
+DWORD SettledContent(HANDLE file, const journal::Layout& layout, std::string& content, bool& whole);
+
+// Settles such a file open for reading and writing: finishes the copy or cuts the file back. Under
+// the file's lock, taken without waiting: a copy that holds it is saving or settling itself
+// (ERROR_LOCK_VIOLATION). On an error the file is left for the next load to settle.
+DWORD SettleSave(HANDLE file);
 
 } // namespace tavrin::win

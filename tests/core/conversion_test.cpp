@@ -172,13 +172,16 @@ TEST(ConvertEntry, PassesOnABadTableTextWithTheWholeText) {
     }
 }
 
-TEST(ConvertEntry, UsesTheDecimalSeparatorForTypedAndTableTexts) {
-    const std::vector<UnitRow> rows = {{"a", "1", "0", "9,99999E99", "0"},
-                                       {"b", "2,5", "0,5", "9,99999E99", "0"}};
+TEST(ConvertEntry, TheDecimalSymbolIsForTypedAndShownTextsTheTableKeepsThePoint) {
+    const std::vector<UnitRow> rows = {{"a", "1", "0", "9.99999E99", "0"},
+                                       {"b", "2.5", "0.5", "9.99999E99", "0"}};
     const std::optional<double> base = ConvertEntry(rows, 1, "1,5", ',');
     ASSERT_TRUE(base);
     EXPECT_EQ(UnitValueText(rows[1], *base, ','), "4,25");
     EXPECT_FALSE(ConvertEntry(rows, 1, "1.5", ',').has_value());
+    EXPECT_EQ(InitialEntry("2.5", "0.25", ','), "2,75");
+    // A table text with the user's symbol in it is no number: the file could never have held it.
+    EXPECT_THROW(ConvertEntry({{"c", "2,5", "0", "9.99999E99", "0"}}, 1, "1", ','), NumberTextError);
 }
 
 #if defined(__i386__) || defined(__x86_64__)

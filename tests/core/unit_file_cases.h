@@ -21,3 +21,81 @@ TEST_F(UnitFileTest, InPlaceRewriteReplacesLongerAndShorterContent) {
     RewriteInPlace("Unit.Txt", "A,a\r\n");
     EXPECT_EQ(ReadBytes("Unit.Txt"), "A,a\r\n");
 }
+
+// Each state an in-place save can stop in, from its first write to its last: the next load finds the
+// old or the new table whole and leaves exactly that in the file. A trailer that is not quite one
+// leaves the file alone.
+TEST_F(UnitFileTest, InPlaceSaveStoppedAnywhereIsSettledByTheNextLoad) {
+    const std::string old = "A,a,1,0,9,0\r\nB,b,2,0,9,0\r\n";
+    for (const std::string& content : {DefaultTableText(), std::string("C,c\r\n")}) {
+        SCOPED_TRACE(content.size());
+        const journal::Layout layout = journal::Plan(old.size(), content);
+        std::string trailerOnly = old;
+        trailerOnly.resize(layout.FileSize(), '\0');
+        trailerOnly.replace(layout.trailerAt, journal::kTrailerSize, journal::Trailer(layout));
+        std::string marked = trailerOnly;
+        marked[old.size()] = kCtrlZ;
+        const auto copied = [&](std::size_t bytes) {
+            std::string file = marked;
+            return file.replace(layout.copyAt, bytes, content.substr(0, bytes));
+        };
+        const auto over = [&](std::size_t bytes) {
+            std::string file = copied(content.size());
+            return file.replace(0, bytes, (content + kCtrlZ).substr(0, bytes));
+        };
+        std::string notATrailer = marked;
+        notATrailer[layout.trailerAt + 9] ^= 1;
+        const struct {
+            const char* state;
+            std::string file;
+            std::string settled;
+        } cases[] = {
+            {"trailer written", trailerOnly, old},
+            {"end marker written", marked, old},
+            {"copy cut short", copied(content.size() / 2), old},
+            {"copy whole", copied(content.size()), content},
+            {"copied half over the start", over(content.size() / 2), content},
+            {"copied over the start", over(content.size() + 1), content},
+            {"trailer damaged", notATrailer, notATrailer},
+        };
+        for (const auto& row : cases) {
+            SCOPED_TRACE(row.state);
+            WriteBytes("Unit.Txt", row.file);
+            LineList table;
+            FileToMemo(table);
+            LineList expected;
+            AppendTextFileLines(row.settled, expected, false);
+            EXPECT_EQ(table.Lines(), expected.Lines());
+            EXPECT_TRUE(ReadBytes("Unit.Txt") == row.settled) << ReadBytes("Unit.Txt").size() << " bytes";
+            EXPECT_EQ(journal::Settled(row.file), journal::Settled(row.settled));
+        }
+    }
+}
+
+// A file beyond any real table is refused before it is read, whatever it holds (here a sparse file
+// that would read as megabytes of NULs), and stays as it was; one at the bound still loads.
+TEST_F(UnitFileTest, TableFileBeyondTheBoundIsRefusedUnread) {
+    for (const std::uint64_t size : {kMaxTableFileSize, kMaxTableFileSize + 1, std::uint64_t{1} << 31}) {
+        SCOPED_TRACE(size);
+        WriteBytes("Unit.Txt", "A,a,1,0,9,0\r\n");
+        fs::resize_file("Unit.Txt", size);
+        LineList table(DefaultTableText());
+        if (size <= kMaxTableFileSize) {
+            FileToMemo(table);
+            EXPECT_EQ(table.Count(), 2u);
+            continue;
+        }
+        try {
+            FileToMemo(table);
+            ADD_FAILURE() << "loaded";
+        } catch (const TableFileTooLarge& error) {
+            EXPECT_EQ(error.Size(), size);
+            EXPECT_EQ(error.Limit(), kMaxTableFileSize);
+        }
+        EXPECT_EQ(table.Text(), DefaultTableText());
+        EXPECT_EQ(fs::file_size("Unit.Txt"), size);
+        std::string start(13, '\0');
+        std::ifstream("Unit.Txt", std::ios::binary).read(start.data(), 13);
+        EXPECT_EQ(start, "A,a,1,0,9,0\r\n");
+    }
+}

@@ -1,22 +1,30 @@
 #include "FileTestHelpers.h"
 #include "core/FileReplace.h"
+#include "core/SaveJournal.h"
+#include "core/TextFile.h"
 #include "core/tavrin_core.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <grp.h>
 #include <linux/fs.h>
+#include <linux/userfaultfd.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -387,13 +395,71 @@ TEST_F(UnitFileTest, NextSaveRemovesWhatKilledSavesOfThisUserLeft) {
     EXPECT_EQ(ReadBytes("Unit.Txt"), "B,b\r\n");
 }
 
-TEST_F(UnitFileTest, InPlaceRewriteLetsNoBlockableSignalTearTheFile) {
-    const std::string old = std::string(600, 'o') + "\r\n";
-    WriteBytes("Unit.Txt", old);
-    // SIGXFSZ comes in the middle of the write; it waits, the old bytes go back, and then it ends the
-    // process.
-    EXPECT_EQ(KilledByFileSize(1000, [] { RewriteInPlace("Unit.Txt", DefaultTableText()); }), SIGXFSZ);
-    EXPECT_EQ(ReadBytes("Unit.Txt"), old);
+// Runs RewriteInPlace(file, content) in a child that is killed (SIGKILL, which nothing can block or
+// catch) at its first touch of the content past `cut` bytes: those pages are held back by
+// userfaultfd, so a write that reaches them stops there, part-way, when the kill comes. Returns
+// false where userfaultfd is not available.
+bool KilledAtContentByte(const fs::path& file, const std::string& content, std::size_t cut) {
+    const int probe = static_cast<int>(syscall(SYS_userfaultfd, O_CLOEXEC));
+    if (probe < 0)
+        return false;
+    close(probe);
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t held = (cut / page + 1) * page;
+        const std::size_t length = (content.size() / page + 2) * page;
+        auto* buffer = static_cast<char*>(
+            mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        std::memcpy(buffer, content.data(), held);
+        const int uffd = static_cast<int>(syscall(SYS_userfaultfd, O_CLOEXEC));
+        uffdio_api api{UFFD_API, 0, 0};
+        uffdio_register region{{reinterpret_cast<std::uintptr_t>(buffer) + held, length - held},
+                               UFFDIO_REGISTER_MODE_MISSING,
+                               0};
+        if (ioctl(uffd, UFFDIO_API, &api) != 0 || ioctl(uffd, UFFDIO_REGISTER, &region) != 0)
+            _exit(2);
+        std::thread([uffd] {
+            pollfd p{uffd, POLLIN, 0};
+            poll(&p, 1, -1);
+            kill(getpid(), SIGKILL);
+        }).detach();
+        try {
+            RewriteInPlace(file, std::string_view(buffer, content.size()));
+        } catch (...) {
+        }
+        _exit(3); // finished without touching the held pages
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    return true;
+}
+
+// SIGKILL in the middle of an in-place save, wherever it writes the new content: the next load finds
+// the old or the new table whole, and the file then holds exactly it.
+TEST_F(UnitFileTest, InPlaceSaveKilledMidWriteNeverTearsTheFile) {
+    const auto table = [](char unit, int lines) {
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "Q," + std::string(12, unit) + std::to_string(i) + ",1,0,9,0\r\n";
+        return text;
+    };
+    for (const auto& [old, content] :
+         {std::pair{table('a', 2000), table('b', 3000)}, std::pair{table('a', 3000), table('b', 2000)}}) {
+        for (const std::size_t tenths : {1u, 5u, 9u}) {
+            SCOPED_TRACE(std::to_string(old.size()) + " -> " + std::to_string(content.size()) + " at " +
+                         std::to_string(tenths) + "/10");
+            WriteBytes("Unit.Txt", old);
+            if (!KilledAtContentByte("Unit.Txt", content, content.size() * tenths / 10))
+                GTEST_SKIP() << "no userfaultfd here";
+            LineList loaded;
+            FileToMemo(loaded);
+            const std::string bytes = ReadBytes("Unit.Txt");
+            EXPECT_TRUE(bytes == old || bytes == content) << "torn: " << bytes.size() << " bytes";
+            EXPECT_EQ(loaded.Text(), bytes);
+        }
+    }
 }
 
 TEST_F(UnitFileTest, HardLinkedFileKeepsItsOtherName) {

@@ -1,5 +1,7 @@
 #include "FileTestHelpers.h"
 #include "core/FileReplace.h"
+#include "core/SaveJournal.h"
+#include "core/TextFile.h"
 #include "core/tavrin_core.h"
 
 #include <gtest/gtest.h>
@@ -147,10 +149,13 @@ TEST_F(UnitFileTest, SaveKeepsTheAttributesAndTheAccessList) {
     BOOL defaulted = FALSE;
     PACL acl = nullptr;
     GetSecurityDescriptorDacl(wanted, &present, &acl, &defaulted);
-    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(L"Unit.Txt"), SE_FILE_OBJECT,
-                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                    nullptr, acl, nullptr),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    // Outside the assertion's macro, where the analyser would take the system headers' "0l" literals
+    // for this file's.
+    const bool listSet =
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(L"Unit.Txt"), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, acl, nullptr) == ERROR_SUCCESS;
+    ASSERT_TRUE(listSet);
     LocalFree(wanted);
     ASSERT_TRUE(SetFileAttributesW(L"Unit.Txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     const std::wstring accessList = AccessList("Unit.Txt");

@@ -15,6 +15,12 @@ from harness import wait_for
 CALL_TIMEOUT, STARTUP_TIMEOUT = 800, 15000
 # A press whose handler opens a modal window is answered only when that window closes.
 PRESS_TIMEOUT = 1000
+# Role names that newer AT-SPI (Debian 13) gives differently.
+ROLE_NAMES = {"push button": {"push button", "button"}}
+
+
+def _has_role(accessible, role):
+    return accessible is not None and accessible.getRoleName() in ROLE_NAMES.get(role, {role})
 
 
 class Accessible:
@@ -33,12 +39,11 @@ class Accessible:
         app = self.app()
         if app is None:
             return None
-        return pyatspi.findDescendant(app, lambda a: a is not None and a.getRoleName() == role and a.name == name)
+        return pyatspi.findDescendant(app, lambda a: _has_role(a, role) and a.name == name)
 
     def findall(self, role):
         app = self.app()
-        return [] if app is None else pyatspi.findAllDescendants(app, lambda a: a is not None
-                                                                  and a.getRoleName() == role)
+        return [] if app is None else pyatspi.findAllDescendants(app, lambda a: _has_role(a, role))
 
     def text(self, name):
         field = self.find("text", name)

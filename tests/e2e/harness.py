@@ -8,6 +8,7 @@ import math
 import os
 import select
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
@@ -116,28 +117,8 @@ class XSession(Session):
 
     def _start_display(self):
         """A new X server and a window manager on it; returns the window manager's process."""
-        read_fd, write_fd = os.pipe()
-        # -noreset: without it the server starts afresh whenever its last client leaves, which drops
-        # the resources set on it and races the window manager's first connection.
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24",
-             "-nolisten", "tcp", "-dpi", str(self.dpi), "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
+        xvfb, self.display = start_xvfb(self.width, self.height, self.dpi)
         self.procs.append(xvfb)
-        number = b""
-        deadline = time.monotonic() + 20
-        try:
-            while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or xvfb.poll() is not None:
-                    raise RuntimeError("Xvfb did not start")
-                chunk = os.read(read_fd, 16)
-                if not chunk:
-                    break
-                number += chunk
-        finally:
-            os.close(read_fd)
-        self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display
         self.env["QT_QPA_PLATFORM"] = "xcb"
         self.env.pop("WAYLAND_DISPLAY", None)
@@ -225,6 +206,35 @@ class XSession(Session):
         return path
 
 
+def start_xvfb(width=1280, height=1024, dpi=96):
+    """A new Xvfb on a display number it finds free itself; its process and the display's name."""
+    read_fd, write_fd = os.pipe()
+    # -noreset: without it the server starts afresh whenever its last client leaves, which drops
+    # the resources set on it and races the window manager's first connection.
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+         "-dpi", str(dpi), "-noreset"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + 20
+    try:
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or xvfb.poll() is not None:
+                raise RuntimeError("Xvfb did not start")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+    except BaseException:
+        xvfb.kill()
+        xvfb.wait()
+        raise
+    finally:
+        os.close(read_fd)
+    return xvfb, ":" + number.decode().strip()
+
+
 def _regex_escape(text):
     special = set(".^$*+?()[]{}|\\")
     return "".join("\\" + c if c in special else c for c in text)
@@ -240,6 +250,14 @@ class TempDir:
     def __exit__(self, *exc):
         shutil.rmtree(self.path, ignore_errors=True)
         return False
+
+
+def session_name(base, display, home=None):
+    """Where a copy run with `home` as HOME on X `display` (":N") keeps the start-up lock or the
+    hand-over socket named `base`."""
+    home = home or os.environ.get("HOME") or os.path.expanduser("~")
+    machine = socket.gethostname().replace("/", "%") or "localhost"
+    return os.path.join(home, ".cache", "tavrin", f"{base}@{machine}_{display}")
 
 
 def read_bytes(path):

@@ -1,5 +1,6 @@
 """Text that reaches an entry field without a key of its own, on a real X server: the middle-click
-paste of the primary selection is checked at once like a typed key, within the typing limit."""
+paste of the primary selection is checked at once like a typed key, and refused whole where it would
+pass the typing limit."""
 import os
 import subprocess
 import sys
@@ -56,11 +57,17 @@ class MiddleClickPasteTest(unittest.TestCase):
             wait_for(lambda: ui.text("公尺(m)") == "1.7", what="0.0017 km in metres")
             self.assertEqual(ui.text("公里(km)"), "0.0017")
 
-            # The typing limit holds: 13 characters in all.
-            self.select(x, "123456789012345")
+            # The typing limit holds: a paste that would pass 13 characters is refused whole (cut, it
+            # would be another number); one that fits goes in.
+            self.select(x, "99999999")
             self.middle_click_at_the_end(x, km)
-            wait_for(lambda: ui.text("公里(km)") == "0.00171234567", what="the paste cut at 13 characters")
-            wait_for(lambda: ui.text("公尺(m)") == "1.71234567", what="the cut paste converted")
+            self.select(x, "5")
+            self.middle_click_at_the_end(x, km)
+            wait_for(lambda: ui.text("公里(km)") == "0.00175", what="the long paste refused, the short one in")
+            self.select(x, "123456")
+            self.middle_click_at_the_end(x, km)
+            wait_for(lambda: ui.text("公里(km)") == "0.00175123456", what="a paste to the limit")
+            wait_for(lambda: ui.text("公尺(m)") == "1.75123456", what="the paste converted")
             x.screenshot("middle_click_paste")
             proc.terminate()
             proc.wait(timeout=20)

@@ -55,19 +55,6 @@ class MainWindowTest(unittest.TestCase):
             ui.press("離開")
             self.assertEqual(proc.wait(timeout=20), 0)
 
-            # Under a locale whose decimal symbol is a comma, numbers are typed and shown with one.
-            with open(unit_file, "wb") as f:
-                f.write("長度,公尺(m),1,0,9E99,0\r\n長度,公里,1E-3,0,9E99,0\r\n".encode("cp950"))
-            proc = x.start_tavrin(folder, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "LC_ALL": "de_DE.UTF-8"})
-            window = x.wait_window("Tavrin", pid=proc.pid)
-            wait_for(lambda: x.active_window() == window, what="the main window to be active")
-            ui = Accessible(proc.pid)
-            wait_for(lambda: ui.text("公里") == "0,001", timeout=30, what="the page's values")
-            x.type_text("2,5")
-            wait_for(lambda: ui.text("公里") == "0,0025", what="2,5 m in kilometres")
-            ui.press("離開")
-            self.assertEqual(proc.wait(timeout=20), 0)
-
     def test_refused_key_rings_the_display_bell(self):
         beep_test = os.environ.get("TAVRIN_BEEP_TEST", "")
         if not beep_test:

@@ -68,29 +68,36 @@ class OtherUsersTest(unittest.TestCase):
                         timeout=timeout, what="a new window titled Tavrin")
 
     def test_another_user_can_neither_hold_up_nor_split_start_up(self):
-        for place in ("XDG_RUNTIME_DIR", "TMPDIR"):
-            with self.subTest(runtime_folder_from=place), XSession() as session, TempDir() as base:
+        uid = self.nobody.pw_uid
+        # The first copy's runtime folder and the second's: the two meet in the home folder whatever
+        # they are given, also where the other user has taken every name in the temporary folder.
+        cases = {"without a runtime folder": ("private", None),
+                 "one too long for a socket's name": ("long", "long")}
+        for case, (first_runtime, second_runtime) in cases.items():
+            with self.subTest(case), XSession() as session, TempDir() as base:
                 os.chmod(base, 0o755)
-                env = {"HOME": self.folder_of_nobody(os.path.join(base, "home"))}
-                if place == "XDG_RUNTIME_DIR":
-                    folder = env["XDG_RUNTIME_DIR"] = self.folder_of_nobody(os.path.join(base, "run"))
-                else:
-                    # No runtime folder: the first name in the temporary folder is another user's already.
-                    env["XDG_RUNTIME_DIR"] = ""
-                    temp = env["TMPDIR"] = os.path.join(base, "tmp")
-                    os.mkdir(temp)
-                    os.chmod(temp, 0o1777)
-                    os.mkdir(os.path.join(temp, f"tavrin-{self.nobody.pw_uid}"), 0o700)
-                    folder = os.path.join(temp, f"tavrin-{self.nobody.pw_uid}.1")
+                home = self.folder_of_nobody(os.path.join(base, "home"))
+                runtimes = {"private": self.folder_of_nobody(os.path.join(base, "run")),
+                            "long": self.folder_of_nobody(os.path.join(base, "r" * 150))}
+                temp = os.path.join(base, "tmp")
+                os.mkdir(temp)
+                os.chmod(temp, 0o1777)
+                for n in range(32):
+                    os.mkdir(os.path.join(temp, f"tavrin-{uid}" + (f".{n}" if n else "")), 0o700)
+
+                def env_with(runtime):
+                    return {"HOME": home, "TMPDIR": temp, "XDG_RUNTIME_DIR": runtimes[runtime] if runtime else ""}
+
                 # Names open to every user: the ones the lock and the hand-over were once bound to.
                 squatters = []
                 for name in ("SingleInstanceProgramHMutex", "TForm1:Tavrin"):
                     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                    s.bind(f"\0{name}/{self.nobody.pw_uid}/{session.display}")
+                    s.bind(f"\0{name}/{uid}/{session.display}")
                     s.listen(8)
                     squatters.append(s)
                 try:
-                    first = self.start_as_nobody(session, self.folder_of_nobody(os.path.join(base, "a")), env)
+                    first = self.start_as_nobody(session, self.folder_of_nobody(os.path.join(base, "a")),
+                                                 env_with(first_runtime))
                     main = session.wait_window(TITLE, pid=first.pid, timeout=30)
 
                     cover = session.start(["xmessage", "-geometry", "900x700+0+0", "cover"], stderr=subprocess.DEVNULL)
@@ -98,7 +105,8 @@ class OtherUsersTest(unittest.TestCase):
                              what="another window in front")
                     # The second copy spells the display another way.
                     second_dir = self.folder_of_nobody(os.path.join(base, "b"))
-                    second = self.start_as_nobody(session, second_dir, dict(env, DISPLAY="unix" + session.display))
+                    second = self.start_as_nobody(session, second_dir,
+                                                  dict(env_with(second_runtime), DISPLAY="unix" + session.display))
                     self.assertEqual(second.wait(30), 0)
                     wait_for(lambda: session.active_window() == main, timeout=10, what="the first copy in front")
                     self.assertEqual(os.listdir(second_dir), [])
@@ -107,7 +115,8 @@ class OtherUsersTest(unittest.TestCase):
 
                     # Root can enter the folder, so it shows the socket's own check: a request from
                     # another user is hung up on without an answer.
-                    path = os.path.join(folder, f"TForm1:Tavrin@{session.display}")
+                    path = harness.session_name("TForm1:Tavrin", session.display, home)
+                    self.assertEqual(stat.S_IMODE(os.stat(os.path.dirname(path)).st_mode), 0o700)
                     self.assertTrue(stat.S_ISSOCK(os.lstat(path).st_mode))
                     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
                         s.settimeout(10)

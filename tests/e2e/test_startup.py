@@ -105,7 +105,7 @@ class ClientWatch:
 
 
 def lock_path(session):
-    return os.path.join(session.runtime, f"SingleInstanceProgramHMutex@{session.display}")
+    return harness.session_name("SingleInstanceProgramHMutex", session.display, session.env.get("HOME"))
 
 
 def mutex_held(session):
@@ -249,6 +249,7 @@ class StartupTest(unittest.TestCase):
     def test_lock_held_for_ten_seconds_ends_the_copy_silently(self):
         with XSession() as session, TempDir() as cwd:
             # Another holder that never lets go.
+            os.makedirs(os.path.dirname(lock_path(session)), mode=0o700, exist_ok=True)
             holder = os.open(lock_path(session), os.O_RDWR | os.O_CREAT, 0o600)
             fcntl.flock(holder, fcntl.LOCK_EX)
             try:

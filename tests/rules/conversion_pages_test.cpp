@@ -148,9 +148,10 @@ const std::string kTable =
 
 // A window started on `table` as start-up does, its first field then given the focus.
 struct Fixture {
-    explicit Fixture(const std::string& table = kTable) {
+    explicit Fixture(const std::string& table = kTable, char decimal = '.') {
         document.Working().SetText(table);
         window.rules = &pages;
+        pages.SetDecimal(decimal);
         try {
             pages.RebuildPages();
         } catch (const std::exception& error) {
@@ -365,20 +366,52 @@ TEST(ConversionPages, ARebuildStartsEveryPageAgainFromItsFirstUnit) {
     EXPECT_EQ(f.pages.Pages()[1].hint, "25");
 }
 
-TEST(ConversionPages, TheDecimalSymbolReadsAndWritesTheNumbers) {
-    // Under a decimal comma only whole table texts can be read: a comma would split the line.
-    Fixture f(Table({"L,m,1,0,100,0", "L,t,3,0,300,0", "L,q,4,0,400,0"}));
-    f.pages.SetDecimal(',');
+TEST(ConversionPages, TheDecimalSymbolIsTheUsersTheTableKeepsItsPoint) {
+    Fixture f(
+        Table({"L,m,1,0,9.99999E99,0", "L,ft,3.28083989501312,0,9.99999E99,0", "T,C,1,24,9.99999E99,-273.15",
+               "T,F,1.8,75.2,9.99999E99,-459.67", "X,x,0.5,0.25,9.99999E99,0", "X,y,2,0,9.99999E99,0"}),
+        ',');
+    EXPECT_TRUE(f.thrown.empty()) << f.thrown;
+    EXPECT_EQ(f.window.Texts(1, 2), (std::vector<std::string>{"1", "3,280839895013"}));
+    EXPECT_EQ(f.pages.Pages()[2].hint, "0,75");
     f.Start();
     f.window.Type("2,5");
-    EXPECT_EQ(f.window.Texts(1, 3), (std::vector<std::string>{"2,5", "7,5", "10"}));
+    EXPECT_EQ(f.window.Texts(1, 2), (std::vector<std::string>{"2,5", "8,202099737533"}));
     f.window.Type(".");
     EXPECT_EQ(f.window.Text(1), "2,5");
     EXPECT_EQ(f.dialogs.beeps, 1);
-    f.window.field(1).selected = true;
-    f.window.Type("0.5"); // the point is refused, the 5 is not
-    EXPECT_EQ(f.window.Text(1), "05");
-    EXPECT_EQ(f.dialogs.beeps, 2);
+
+    f.window.PickPage(1);
+    f.window.Type("273,15<<<<<<-");
+    EXPECT_EQ(f.window.Texts(1, 2), (std::vector<std::string>{"-273,15", "-459,67"}));
+    f.window.PickPage(2);
+    EXPECT_EQ(f.window.Texts(1, 2), (std::vector<std::string>{"0,75", "2"}));
+    EXPECT_TRUE(f.dialogs.errors.empty());
+}
+
+TEST(ConversionPages, TheKeyThatClosesAnErrorBoxIsNotTypedInTheField) {
+    Fixture f;
+    f.Start();
+    f.window.Type("1e400");
+    EXPECT_EQ(f.dialogs.errors, std::vector<std::string>{"Floating point overflow"});
+    // Enter went down in the box and closed it; its release comes to the field.
+    f.pages.EditKeyUp(1);
+    EXPECT_EQ(f.dialogs.errors.size(), 1u);
+    // A key typed in the field tries again, as any key does; the caret key leaves the text as it was.
+    f.window.Type("<");
+    EXPECT_EQ(f.dialogs.errors.size(), 2u);
+    f.pages.EditKeyUp(1);
+    f.window.Type("\b");
+    EXPECT_EQ(f.dialogs.errors.size(), 2u);
+    EXPECT_EQ(f.window.Texts(1, 2), (std::vector<std::string>{"1e40", "1E43"}));
+
+    // Nor is a key whose press went to another window.
+    f.pages.KeyboardLeft();
+    f.window.field(1).text = "7";
+    f.pages.EditKeyUp(1);
+    EXPECT_EQ(f.window.Text(2), "1E43");
+    f.window.Type("<");
+    EXPECT_EQ(f.window.Text(2), "7000");
 }
 
 } // namespace

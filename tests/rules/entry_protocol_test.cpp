@@ -1,9 +1,13 @@
+#include "rules/DecimalSymbol.h"
 #include "rules/EntryProtocol.h"
 #include "rules/TextCodec.h"
 
 #include "Fakes.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 namespace tavrin::rules {
 namespace {
@@ -43,12 +47,12 @@ TEST(EntryProtocol, NoLimitMeansRoomForAnything) {
 struct PasteCase {
     const char* clipboard;
     std::size_t room;
-    const char* pasted;
+    std::optional<std::string> pasted; // nothing: refused whole
 };
 
 class PastedTextTest : public ::testing::TestWithParam<PasteCase> {};
 
-TEST_P(PastedTextTest, TakesTheFirstLineWithinTheRoom) {
+TEST_P(PastedTextTest, TakesTheFirstLineWholeOrNothing) {
     const PasteCase& c = GetParam();
     EXPECT_EQ(PastedText(c.clipboard, c.room), c.pasted);
 }
@@ -61,13 +65,39 @@ INSTANTIATE_TEST_SUITE_P(
                       PasteCase{"3\n4", 13, "3"}, PasteCase{"\n4", 13, ""},
                       // tabs inside the line stay (the key-release check refuses them)
                       PasteCase{"1\t2\t", 13, "1\t2"},
-                      // the limit holds for pasting as for typing
-                      PasteCase{"1234567890123456", 13, "1234567890123"}, PasteCase{"123", 2, "12"},
-                      PasteCase{"123", 0, ""},
-                      // UTF-16 units: a character outside the BMP takes two and is never split
-                      PasteCase{"1\xf0\x9f\x98\x80", 2, "1"},
+                      // exactly the room fits; one more refuses all of it, never another number
+                      PasteCase{"1234567890123", 13, "1234567890123"},
+                      PasteCase{"12345678901234567890", 13, std::nullopt},
+                      PasteCase{"0.0000000000001234", 13, std::nullopt}, PasteCase{"123", 2, std::nullopt},
+                      PasteCase{"1", 0, std::nullopt}, PasteCase{"", 0, ""},
+                      // the line end and tabs after the value take no room
+                      PasteCase{"1234567890123\t\r\n", 13, "1234567890123"},
+                      // UTF-16 units: a character outside the BMP takes two
+                      PasteCase{"1\xf0\x9f\x98\x80", 2, std::nullopt},
                       PasteCase{"1\xf0\x9f\x98\x80", 3, "1\xf0\x9f\x98\x80"},
-                      PasteCase{"\xe5\x85\xac\xe5\xb0\xba", 1, "\xe5\x85\xac"}));
+                      PasteCase{"\xe5\x85\xac\xe5\xb0\xba", 2, "\xe5\x85\xac\xe5\xb0\xba"}));
+
+TEST(EntryProtocol, AnInputMethodsCommitGoesInWholeOrNotAtAll) {
+    EXPECT_EQ(WithinRoom("\xe5\x85\xac\xe5\xb0\xba", 2), "\xe5\x85\xac\xe5\xb0\xba");
+    EXPECT_EQ(WithinRoom("\xe5\x85\xac\xe5\xb0\xba", 1), std::nullopt);
+}
+
+TEST(DecimalSymbol, ASettingIsUsedWhenNumberTextHasNoOtherUseForIt) {
+    struct Case {
+        std::u16string setting;
+        char used;
+    };
+    for (const Case& c : {Case{u".", '.'}, Case{u",", ','}, Case{u"'", '\''}, Case{u"/", '/'},
+                          // none, or more than one character
+                          Case{u"", '.'}, Case{u",,", '.'},
+                          // characters a number already has a use for
+                          Case{u"5", '.'}, Case{u"0", '.'}, Case{u"-", '.'}, Case{u"+", '.'}, Case{u"e", '.'},
+                          Case{u"E", '.'}, Case{u" ", '.'},
+                          // beyond ASCII: the Arabic decimal separator, a full-width comma
+                          Case{u"\u066b", '.'}, Case{u"\uff0c", '.'}})
+        EXPECT_EQ(UsableDecimalSymbol(c.setting), c.used)
+            << static_cast<int>(c.setting.empty() ? 0 : c.setting[0]);
+}
 
 TEST(EntryProtocol, Utf16LengthCountsAsTheFacesDo) {
     EXPECT_EQ(Utf16Length(""), 0u);

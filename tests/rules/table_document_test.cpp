@@ -1,5 +1,7 @@
 #include "core/DefaultTable.h"
 #include "core/Errors.h"
+#include "core/UnitFile.h"
+#include "rules/Messages.h"
 #include "rules/TableDocument.h"
 
 #include "Fakes.h"
@@ -65,6 +67,34 @@ TEST(TableDocument, AFileThatCouldNotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(document.Store(), TableDocument::StoreResult::Stored);
     EXPECT_EQ(ReadFile(dir.path() / "Unit.Txt"), document.Working().Text());
 }
+
+TEST(TableDocument, AFileTooLargeForATableIsLeftUnreadAndNeverWrittenOver) {
+    const test::TempWorkDir dir;
+    const auto file = dir.path() / "Unit.Txt";
+    std::ofstream(file, std::ios::binary) << "A,a,1,0,9,0\r\n";
+    std::filesystem::resize_file(file, kMaxTableFileSize + 1);
+    TableDocument document;
+    EXPECT_THROW(document.Load(), TableFileTooLarge);
+    EXPECT_EQ(document.LoadFailedNote(), messages::kLoadFailed);
+    document.TakeSavedCopy();
+    document.Working().Delete(0);
+    EXPECT_EQ(document.Store(), TableDocument::StoreResult::UnreadFileKept);
+    EXPECT_EQ(std::filesystem::file_size(file), kMaxTableFileSize + 1);
+}
+
+#ifndef _WIN32
+TEST(TableDocument, AMissingFileTheFolderWouldNotTakeIsTheFoldersFault) {
+    // A working folder that is gone takes no new file, for root too.
+    const test::TempWorkDir dir;
+    std::filesystem::create_directory(dir.path() / "gone");
+    std::filesystem::current_path(dir.path() / "gone");
+    std::filesystem::remove(dir.path() / "gone");
+    TableDocument document;
+    EXPECT_THROW(document.Load(), IoError);
+    EXPECT_EQ(document.LoadFailedNote(), messages::kCreateFailed);
+    EXPECT_EQ(document.Working().Text(), DefaultTableText());
+}
+#endif
 
 } // namespace
 } // namespace tavrin::rules

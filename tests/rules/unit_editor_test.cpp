@@ -130,13 +130,40 @@ TEST(UnitEditor, ARefusedNameSaysWhyWithoutABox) {
     EXPECT_TRUE(f.dialogs.messages.empty());
 }
 
-TEST(UnitEditor, TheDecimalSymbolInForceReadsTheNumbers) {
-    Fixture f;
+// The number fields hold what the table stores, so they read and show "." in every locale; under a
+// decimal comma the comma typed (or pasted) is taken as the point, and never reaches the table.
+TEST(UnitEditor, NumberFieldsKeepThePointTheDecimalSymbolTypedBecomesIt) {
+    Fixture f({"m", "1", "0", "9.99999E99", "0"});
     f.decimal = ',';
     f.Enter(2);
-    f.Key(2, "1,5", 3);
-    f.Key(2, "1,5.", 4);
-    EXPECT_EQ(f.dialog.Text(2), "1,5");
+    f.Key(2, "1,", 2);
+    EXPECT_EQ(f.dialog.Text(2), "1.");
+    EXPECT_EQ(f.dialog.Caret(2), 2);
+    f.Key(2, "1.5", 3);
+    f.Key(2, "1.5,", 4); // a second point is no number
+    EXPECT_EQ(f.dialog.Text(2), "1.5");
+    EXPECT_EQ(f.dialogs.beeps, 1);
+    f.Enter(3);
+    f.Key(3, ",25", 1); // the caret stays where the key left it
+    EXPECT_EQ(f.dialog.Text(3), ".25");
+    EXPECT_EQ(f.dialog.Caret(3), 1);
+    f.editor.Button1Click();
+    EXPECT_EQ(f.dialog.closed, "OK");
+    EXPECT_EQ(f.dialog.texts, (std::array<std::string, 5>{"m", "1.5", ".25", "9.99999E99", "0"}));
+
+    // The name is free text: its comma is refused, not turned into a point.
+    Fixture name;
+    name.decimal = ',';
+    name.Key(1, "a,", 2);
+    EXPECT_EQ(name.dialog.Text(1), "m");
+    EXPECT_EQ(name.dialog.nameProblems.size(), 1u);
+}
+
+TEST(UnitEditor, UnderThePointACommaIsRefusedAsBefore) {
+    Fixture f;
+    f.Enter(2);
+    f.Key(2, "1,", 2);
+    EXPECT_EQ(f.dialog.Text(2), "1");
     EXPECT_EQ(f.dialogs.beeps, 1);
 }
 
@@ -243,12 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
                1}),
     [](const ::testing::TestParamInfo<OkCase>& row) { return row.param.name; });
 
-TEST(UnitEditor, ACommaDecimalSymbolStillKeepsCommasOutOfTheLine) {
+TEST(UnitEditor, ATextThatCameWithoutACheckIsReadWithThePointAtOk) {
     Fixture f({"m", "1,5", "0", "9", "0"});
     f.decimal = ',';
     f.editor.Button1Click();
-    EXPECT_EQ(f.dialogs.messages, std::vector<std::string>{std::string(messages::kNumberComma)});
+    EXPECT_EQ(f.dialogs.errors, std::vector<std::string>{"'1,5' is not a valid floating point value"});
     EXPECT_EQ(f.dialog.focus, 2);
+    EXPECT_EQ(f.dialog.closed, "");
 }
 
 } // namespace

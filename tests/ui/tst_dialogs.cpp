@@ -46,6 +46,30 @@ private Q_SLOTS:
                                      QStringLiteral("否(&N)")}));
     }
 
+    // An error while the main window is being made, before it is placed and shown: the box stands in
+    // the middle of the screen, where the splash is and the window will be, not over the hidden window.
+    void aBoxOverAHiddenWindowIsCentredOnTheScreen() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget hidden;
+        hidden.setGeometry(0, 0, 526, 345);
+        const auto centreOf = [](const std::function<void()>& open) {
+            QPoint centre;
+            OnNextBox([&](QWidget* box) { centre = box->geometry().center(); });
+            open();
+            return centre;
+        };
+        const QPoint error =
+            centreOf([&] { tavrin::ui::ShowErrorBox(&hidden, QStringLiteral("Floating point overflow")); });
+        const QPoint message = centreOf([&] { tavrin::ui::ShowMessage(&hidden, QStringLiteral("?")); });
+        for (const QPoint& at : {error, message})
+            QVERIFY2((at - screen.center()).manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("at %1, %2; the screen's centre is %3, %4")
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(screen.center().x())
+                                    .arg(screen.center().y())));
+    }
+
     // A quantity name of 255 characters in the rename prompt: the box stays within the screen.
     void theTextQueryBoxStaysOnScreenForALongName() {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <array>
 #include <deque>
@@ -208,6 +210,27 @@ private Q_SLOTS:
             QVERIFY(f.grid()->fontMetrics().horizontalAdvance(QStringLiteral("9.99999E99")) <
                     f.grid()->columnWidth(3));
         }
+    }
+
+    // The narrow ratio and offset columns cut long numbers: resting the mouse on such a cell shows its
+    // whole text; a cell that shows whole gets no tip.
+    void aCutCellShowsItsWholeTextAsATip() {
+        Fixture f;
+        f.enter();
+        const QString mile = QStringLiteral("0.000621371192237334");
+        const int row = static_cast<int>(f.gridColumn(1).indexOf(mile));
+        QVERIFY(row >= 0);
+        QVERIFY(f.grid()->isCut(row, 1));
+        QVERIFY(!f.grid()->isCut(row, 3));
+        const auto tipAt = [&](int column) {
+            const QRect cell = f.grid()->visualRect(f.grid()->model()->index(row, column));
+            QHelpEvent help(QEvent::ToolTip, cell.center(), f.grid()->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(f.grid()->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(3), QString());
+        QCOMPARE(tipAt(1), mile);
+        QToolTip::hideText();
     }
 
     void captionsHintsAndAccessibleNames() {

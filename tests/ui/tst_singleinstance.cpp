@@ -209,7 +209,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(NormalisedDisplay(display.toStdString())), key);
         const EnvironmentValue set("DISPLAY", display.toStdString());
         const std::string name = SessionScopedName("M");
-        QCOMPARE(name, RuntimeFolder() + "/M@" + key.toStdString());
+        QCOMPARE(name, RuntimeFolder() + "/M@" + SessionKey());
+        QVERIFY(SessionKey().ends_with("_" + key.toStdString()));
     }
 
     void namesDifferByWindowClassAndTitle() {
@@ -217,44 +218,64 @@ private Q_SLOTS:
         QVERIFY(HandOverName("TForm1", "Tavrin") != HandOverName("TForm2", "Tavrin"));
     }
 
-    // The runtime folder is one that no other user could have made or can enter.
+    // Every copy of this user meets in one folder that no other user could have made or can enter or
+    // remove, whatever its environment holds: with or without a runtime folder, one too long for a
+    // socket's name, names squatted in the temporary folder.
     void runtimeFolderIsOnlyEverThisUsersOwn() {
         const fs::path base = UniqueName("runtime");
-        const fs::path runtime = base / "run", temp = base / "tmp";
-        fs::create_directories(runtime);
-        fs::create_directories(temp);
-        fs::permissions(runtime, fs::perms::owner_all);
-        fs::permissions(temp, fs::perms::all | fs::perms::sticky_bit); // like /tmp
-        const EnvironmentValue tmpdir("TMPDIR", temp.string());
-        const std::string own = (temp / ("tavrin-" + std::to_string(::geteuid()))).string();
-        {
-            const EnvironmentValue xdg("XDG_RUNTIME_DIR", runtime.string());
-            QCOMPARE(RuntimeFolder(), runtime.string());
-            fs::permissions(runtime, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
-            QCOMPARE(RuntimeFolder(), own); // others may look in: passed over
+        const fs::path home = base / "home", runtime = base / "run", temp = base / "tmp";
+        const fs::path longRuntime = base / std::string(150, 'r');
+        for (const fs::path& folder : {home, runtime, temp, longRuntime}) {
+            fs::create_directories(folder);
+            fs::permissions(folder, fs::perms::owner_all);
         }
-        {
-            const EnvironmentValue xdg("XDG_RUNTIME_DIR", std::nullopt);
+        fs::permissions(temp, fs::perms::all | fs::perms::sticky_bit); // like /tmp
+        fs::create_directory(temp / ("tavrin-" + std::to_string(::geteuid())));
+        const EnvironmentValue homeValue("HOME", home.string());
+        const EnvironmentValue tmpdir("TMPDIR", temp.string());
+        const std::string own = (home / ".cache" / "tavrin").string();
+        for (const std::optional<fs::path>& xdg :
+             {std::optional<fs::path>(), std::optional(runtime), std::optional(longRuntime)}) {
+            const EnvironmentValue xdgValue("XDG_RUNTIME_DIR",
+                                            xdg ? std::optional(xdg->string()) : std::nullopt);
             QCOMPARE(RuntimeFolder(), own);
             QCOMPARE(fs::status(own).permissions(), fs::perms::owner_all);
-            QCOMPARE(RuntimeFolder(), own); // found again, as every copy finds it
-            if (::geteuid() != 0)
-                QSKIP("needs root to make folders as another user");
-            // Another user took the names first: a folder of theirs, a link, a file. Each is passed over.
-            const passwd* nobody = ::getpwnam("nobody");
-            QVERIFY(nobody);
-            fs::remove(own);
-            fs::create_directory(own);
-            fs::permissions(own, fs::perms::owner_all);
-            QCOMPARE(::chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-            fs::create_directory(base / "mine");
-            fs::permissions(base / "mine", fs::perms::owner_all);
-            fs::create_directory_symlink(base / "mine", own + ".1");
-            QCOMPARE(::lchown((own + ".1").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-            std::ofstream(own + ".2") << "taken";
-            QCOMPARE(RuntimeFolder(), own + ".3");
-            QCOMPARE(fs::status(own + ".3").permissions(), fs::perms::owner_all);
         }
+        // A home that others may change is not one; the private runtime folder stands in.
+        fs::permissions(home, fs::perms::others_write, fs::perm_options::add);
+        {
+            const EnvironmentValue xdgValue("XDG_RUNTIME_DIR", runtime.string());
+            QCOMPARE(RuntimeFolder(), runtime.string());
+            fs::permissions(runtime, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+            QCOMPARE(RuntimeFolder(), std::string()); // others may look in: none
+        }
+        fs::permissions(home, fs::perms::others_write, fs::perm_options::remove);
+        if (::geteuid() != 0)
+            return;
+        // Another user's folder, or a link, in the place of the folder is passed over.
+        const passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        fs::remove(own);
+        fs::create_directory(own);
+        QCOMPARE(::chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        QCOMPARE(RuntimeFolder(), std::string());
+        fs::remove(own);
+        fs::create_directory_symlink(runtime, own);
+        QCOMPARE(RuntimeFolder(), std::string());
+    }
+
+    // A socket whose path is longer than a socket address holds (a deep home folder) still serves.
+    void handOverReachesACopyAtAnyPathLength() {
+        const fs::path deep = fs::path(UniqueName("deep")) / std::string(120, 'd');
+        fs::create_directories(deep);
+        const std::string name = (deep / "TForm1:Tavrin@host_:0").string();
+        int requests = 0;
+        HandOverServer server(
+            name, [&](const std::string&) { return ++requests, true; }, nullptr);
+        QVERIFY(server.IsListening());
+        QVERIFY(fs::is_socket(name));
+        QCOMPARE(RequestWhileServing(name), HandOverResult::HandedOver);
+        QCOMPARE(requests, 1);
     }
 
     void handOverReachesTheRunningCopy() {

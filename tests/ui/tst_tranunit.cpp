@@ -4,11 +4,13 @@
 #include "ui/EntryField.h"
 #include "ui/PageControl.h"
 #include "ui/SettingsPanel.h"
+#include "ui/TabButton.h"
 #include "ui/TranUnit.h"
 #include "ui/WrapLabel.h"
 
 #include "platform/Big5.h"
 #include "platform/Calculator.h"
+#include "rules/Messages.h"
 #include "ui/Dialogs.h"
 #include "ui/Looks.h"
 
@@ -18,10 +20,12 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -36,6 +40,7 @@ using tavrin::test::TempWorkDir;
 using tavrin::ui::ConversionPage;
 using tavrin::ui::EntryField;
 using tavrin::ui::PageControl;
+using tavrin::ui::TabButton;
 using tavrin::ui::TForm1;
 
 Q_DECLARE_METATYPE(CalculatorOutcome)
@@ -326,9 +331,14 @@ private Q_SLOTS:
         row("the typed text is never rewritten", length, 1, "", "1e3", "1e3", 3, 0, 2, "1000000");
         row("a character Big5 cannot hold", length, 1, "1e3", "ä", "1e3", 3, 1, 2, "1000000");
         row("the typing limit", length, 1, "", "12345678901234", "1234567890123", 13, 0, 2, "1.23456789E15");
-        // The program's text of field 8 is longer than typing may make it: a paste adds nothing.
+        // The program's text of field 8 is longer than typing may make it: a paste is refused, with a beep.
         row("a paste into a field past the limit", length, 8, "", "<End><Paste:5>", "0.0006213711922373", 18,
-            0, 1, "0.9999999999999");
+            1, 1, "0.9999999999999");
+        // A paste that does not fit is refused whole: cut, it would be another number.
+        row("a paste too long for the field", length, 4, "5", "<Paste:12345678901234567890>", "5", 1, 1, 1,
+            "5000");
+        row("a small number too long for the field", length, 1, "5", "<Paste:0.0000000000001234>", "5", 1, 1,
+            2, "5000");
         row("emptied", length, 1, "", "<End><BS>", "", 0, 1, 10, "");
         row("a letter in an empty field", length, 1, "", "<End><BS>a", "", 0, 2, 2, "");
         row("blanks only count as empty", length, 1, "", "<End><BS> ", "", 0, 2, 2, "");
@@ -380,26 +390,28 @@ private Q_SLOTS:
         QCOMPARE(f.beeps.count(), 2);
     }
 
-    // Under a decimal-comma locale numbers are read and written with a comma; the symbol is read
-    // again when the system reports a change of its regional settings.
+    // Under a decimal-comma locale what is typed into and shown in the fields takes the comma, while
+    // the table (the built-in one, written to a new Unit.Txt) keeps its "."; the symbol is read again
+    // when the system reports a change of its regional settings.
     void theDecimalSymbolIsTheLocales() {
         tavrin::test::DecimalSymbolOverride symbol(',');
-        // Whole numbers in the table: it is read with the same symbol, and a comma splits its lines.
-        Fixture f(Table({"長度,公尺(m),1,0,9E99,0", "長度,公分,100,0,9E99,0", "長度,公里,1E-3,0,9E99,0"}));
-        QVERIFY(f.boxes.errors.isEmpty());
+        Fixture f;
+        QVERIFY2(f.boxes.errors.isEmpty(), qPrintable(f.boxes.errors.join(u'|')));
+        QCOMPARE(f.dir.read(QStringLiteral("Unit.Txt")), tavrin::DefaultTableText());
+        QCOMPARE(f.texts(1, 5), (QStringList{"1", "1000", "100", "0,001", "3,280839895013"}));
         f.selectAllAndType("1,5");
-        QCOMPARE(f.texts(1, 3), (QStringList{"1,5", "150", "0,0015"}));
+        QCOMPARE(f.texts(1, 5), (QStringList{"1,5", "1500", "150", "0,0015", "4,92125984252"}));
         f.type("<End>.");
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1,5"));
         QCOMPARE(f.beeps.count(), 1);
+        f.clickTab(QStringLiteral("溫度"));
+        QCOMPARE(f.texts(1, 3), (QStringList{"25", "77", "298,15"}));
 
         symbol.set('.');
         QEvent change(QEvent::LocaleChange);
         QApplication::sendEvent(qApp, &change);
-        // "1,5" reads as no number now, so any key's release would put it back: select with the mouse.
-        f.edit(1)->selectAll();
-        f.type("2.5");
-        QCOMPARE(f.texts(1, 3), (QStringList{"2.5", "250", "0.0025"}));
+        f.selectAllAndType("273.15<Home>-");
+        QCOMPARE(f.texts(1, 3), (QStringList{"-273.15", "-459.67", "0"}));
         QCOMPARE(f.beeps.count(), 1);
         QVERIFY(f.boxes.errors.isEmpty());
     }
@@ -470,8 +482,11 @@ private Q_SLOTS:
                                             << "1"
                                             << "1000" << 1;
         QTest::newRow("commit beyond the limit") << 0 << "12345678901234"
-                                                 << "1234567890123"
-                                                 << "1.23456789E15" << 0;
+                                                 << "1"
+                                                 << "1000" << 1;
+        QTest::newRow("commit that fits the limit") << 0 << "1234567890123"
+                                                    << "1234567890123"
+                                                    << "1.23456789E15" << 0;
         QTest::newRow("paste with CR LF") << 1 << "42\r\n"
                                           << "42"
                                           << "42000" << 0;
@@ -485,8 +500,11 @@ private Q_SLOTS:
                                          << "1"
                                          << "1000" << 1;
         QTest::newRow("paste beyond the limit") << 1 << "12345678901234567"
-                                                << "1234567890123"
-                                                << "1.23456789E15" << 0;
+                                                << "1"
+                                                << "1000" << 1;
+        QTest::newRow("paste that fits the limit") << 1 << "1234567890123\r\n"
+                                                   << "1234567890123"
+                                                   << "1.23456789E15" << 0;
         QTest::newRow("Shift+Insert with CR LF") << 2 << "8\r\n"
                                                  << "8"
                                                  << "8000" << 0;
@@ -647,6 +665,13 @@ private Q_SLOTS:
                  QStringLiteral("Out of memory"));
     }
 
+    void aFieldOfAMillionDigitsIsQuotedByItsStart() {
+        Fixture f(Table({QStringLiteral("長度,公尺(m),1,0,9.99999E99,0"),
+                         QStringLiteral("長度,長,1%1x,0,9,0").arg(QString(1000000, QLatin1Char('0')))}));
+        QCOMPARE(f.boxes.errors, QStringList{QStringLiteral("'1%1…' is not a valid floating point value.")
+                                                 .arg(QString(39, QLatin1Char('0')))});
+    }
+
     void overflowIsAnErrorNotARefusal() {
         Fixture f;
         f.selectAllAndType("1e400");
@@ -654,6 +679,44 @@ private Q_SLOTS:
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1e400"));
         QCOMPARE(f.edit(2)->text(), QStringLiteral("1E43")); // from the 1e40 typed just before
         QCOMPARE(f.beeps.count(), 0);
+    }
+
+    // The real error box, closed with Enter as a person does: Enter goes down in the box, and its
+    // release comes to the field. That is no key typed in the field, so the box does not come back;
+    // a key typed next tries again, and BackSpace gets out.
+    void theKeyThatClosesAnErrorBoxDoesNotBringItBack() {
+        Fixture f;
+        tavrin::ui::SetDialogHooks({});
+        QStringList shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, &answer, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow())
+                return;
+            shown << box->text();
+            QTest::keyPress(box, Qt::Key_Return);
+        });
+        answer.start(10);
+        // The window manager gives the keyboard back to the window when the box closes.
+        const auto back = [&f] {
+            f.form->activateWindow();
+            return QTest::qWaitForWindowActive(f.form.get());
+        };
+        f.selectAllAndType("1e400");
+        QCOMPARE(shown, QStringList{"Floating point overflow."});
+        QVERIFY(back());
+        QCOMPARE(QApplication::focusWidget(), f.edit(1));
+        // A box it brought back would open (and be answered) within this call.
+        QTest::keyRelease(f.window(), Qt::Key_Return);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(back());
+        f.key(Qt::Key_End);
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(back());
+        QTest::keyRelease(f.window(), Qt::Key_Return);
+        f.type("<BS>");
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(f.texts(1, 2), (QStringList{"1e40", "1E43"}));
     }
 
     void moreThanTwentyUnitsShowTheFirstTwenty() {
@@ -684,6 +747,52 @@ private Q_SLOTS:
         QCOMPARE(f.edit(1)->text(), QStringLiteral("2"));
     }
 
+    // More quantities than rows of tabs leave the pages room for: the tabs go into one row that
+    // scrolls, so every unit of a page stays in the window and every tab can be brought into sight.
+    void manyQuantitiesKeepEveryUnitAndTabInSight() {
+        const auto inWindow = [](const Fixture& f, const QWidget* w) {
+            return f.form->rect().contains(QRect(w->mapTo(f.form.get(), QPoint(0, 0)), w->size()));
+        };
+        {
+            Fixture builtIn;
+            QVERIFY(!builtIn.pages()->scrollsTabs());
+            QCOMPARE(builtIn.pages()->tabRows(), 2);
+        }
+        QStringList lines;
+        for (int q = 1; q <= 25; ++q)
+            for (int u = 1; u <= 20; ++u)
+                lines << QStringLiteral("量別%1,單位%2,%2,0,9.99999E99,0").arg(q).arg(u);
+        Fixture f(Table(lines));
+        QVERIFY(f.pages()->scrollsTabs());
+        for (int n = 1; n <= 20; ++n)
+            QVERIFY2(f.onPage(n) && inWindow(f, f.edit(n)) && inWindow(f, f.label(n)),
+                     qPrintable(QString::number(n)));
+
+        const auto shownTabs = [&] {
+            QStringList captions;
+            for (const TabButton* tab : f.pages()->findChildren<TabButton*>())
+                if (tab->isVisible() && inWindow(f, tab))
+                    captions << tab->text();
+            return captions;
+        };
+        QVERIFY(!shownTabs().contains(QStringLiteral("量別25")));
+        QToolButton* forward = nullptr;
+        for (QToolButton* arrow : f.pages()->findChildren<QToolButton*>())
+            if (arrow->accessibleName() == QStringLiteral("向右捲動頁籤"))
+                forward = arrow;
+        QVERIFY(forward && forward->isVisible() && inWindow(f, forward));
+        for (int i = 0; i < 25 && forward->isEnabled(); ++i)
+            QTest::mouseClick(forward, Qt::LeftButton);
+        QVERIFY(shownTabs().contains(QStringLiteral("量別25")));
+        f.clickTab(QStringLiteral("量別25"));
+        QCOMPARE(f.page()->caption(), QStringLiteral("量別25"));
+        QCOMPARE(f.edit(20)->text(), QStringLiteral("20"));
+        // Ctrl+Tab round to the first page brings its tab back into the row.
+        f.key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(f.page()->caption(), QStringLiteral("量別1"));
+        QVERIFY(shownTabs().contains(QStringLiteral("量別1")));
+    }
+
     void thousandsOfQuantitiesMakeWidgetsOnlyForTheTabsInSight() {
         QStringList lines;
         for (int i = 0; i < 3000; ++i)
@@ -692,12 +801,11 @@ private Q_SLOTS:
         QCOMPARE(f.pages()->count(), 3000);
         QVERIFY(f.boxes.errors.isEmpty());
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
-        // The rows of tabs run far below the window; only those within it are widgets.
-        const QList<QAbstractButton*> tabs = f.pages()->findChildren<QAbstractButton*>();
-        QVERIFY(!tabs.isEmpty() && tabs.size() < 300);
-        for (const QAbstractButton* tab : tabs)
-            QVERIFY(tab->geometry().top() < f.pages()->height());
-        QVERIFY(f.pages()->tabRows() * tabs.first()->height() > f.pages()->height());
+        // One row of tabs: only those within it are widgets.
+        const QList<TabButton*> tabs = f.pages()->findChildren<TabButton*>();
+        QVERIFY(!tabs.isEmpty() && tabs.size() < 30);
+        for (const TabButton* tab : tabs)
+            QVERIFY(tab->geometry().right() < f.pages()->width());
 
         const QString shown = tabs.last()->text();
         f.clickTab(shown);
@@ -707,6 +815,7 @@ private Q_SLOTS:
         f.pages()->selectPage(0);
         f.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); // round to the last
         QCOMPARE(f.page()->caption(), QStringLiteral("量2999"));
+        QVERIFY(f.pages()->findChildren<TabButton*>().size() < 30);
         QCOMPARE(f.edit(1)->text(), QStringLiteral("1"));
         QCOMPARE(QApplication::focusWidget(), f.edit(1));
     }
@@ -742,6 +851,25 @@ private Q_SLOTS:
         QCOMPARE(form.Table().Working().Text(), tavrin::DefaultTableText());
         auto* note = pages->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
         QVERIFY(note->text().contains(QStringLiteral("Unit.Txt")));
+        QCOMPARE(note->text(),
+                 QString::fromUtf8(tavrin::rules::messages::kLoadFailed.data(),
+                                   static_cast<qsizetype>(tavrin::rules::messages::kLoadFailed.size())));
+    }
+
+    void aFolderThatTakesNoFileIsNamedAsTheTrouble() {
+        TempWorkDir outer; // a working folder that is gone takes no new file, for root too
+        QVERIFY(QDir(outer.path()).mkdir(QStringLiteral("gone")));
+        QVERIFY(QDir::setCurrent(outer.path() + QStringLiteral("/gone")));
+        QVERIFY(QDir(outer.path()).rmdir(QStringLiteral("gone")));
+        DialogRecorder boxes;
+        TForm1 form;
+        QCOMPARE(boxes.errors.size(), 1);
+        auto* note = form.findChild<PageControl*>(QStringLiteral("PageControl1"))
+                         ->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
+        QCOMPARE(note->text(),
+                 QString::fromUtf8(tavrin::rules::messages::kCreateFailed.data(),
+                                   static_cast<qsizetype>(tavrin::rules::messages::kCreateFailed.size())));
+        QVERIFY(QDir::setCurrent(outer.path()));
     }
 
     void leavingSettingsAfterAChangeRebuildsThePages() {

@@ -168,6 +168,22 @@ private Q_SLOTS:
             QCOMPARE(Hint(form, field), text); // the text every later refusal falls back to
     }
 
+    // Under a decimal comma the number fields keep showing what the table holds, with ".": the comma
+    // (the keypad's decimal key there) is taken as the point, in place, the caret where it was.
+    void aDecimalCommaTypedInANumberFieldBecomesThePoint() {
+        BeepRecorder beep;
+        const tavrin::test::DecimalSymbolOverride symbol(',');
+        TForm3 form;
+        ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("1"), QStringLiteral("0"),
+                               QStringLiteral("9.99999E99"), QStringLiteral("0")});
+        PutCaret(form.FEdit(2), 1);
+        QTest::keyClicks(form.FEdit(2), QStringLiteral(",5"));
+        QCOMPARE(form.FEdit(2)->text(), QStringLiteral("1.5"));
+        QCOMPARE(form.FEdit(2)->cursorPosition(), 3);
+        QCOMPARE(Hint(form, 2), QStringLiteral("1.5"));
+        QCOMPARE(beep.count(), 0);
+    }
+
     void refusedKeyOverSelectionPutsCaretAtItsStart() {
         // Tab selects all with the caret at the end; the remembered caret is the selection's start.
         BeepRecorder beep;
@@ -201,7 +217,22 @@ private Q_SLOTS:
         QTest::keyClicks(form.FEdit(1), QStringLiteral("a,"));
         QCOMPARE(form.FEdit(1)->text(), QStringLiteral("a"));
         QCOMPARE(beep.count(), 1);
-        QVERIFY2(QToolTip::text().contains(QStringLiteral("全形逗號")), qPrintable(QToolTip::text()));
+        const auto* tip = form.findChild<QLabel*>(QStringLiteral("NameTip"));
+        QVERIFY(tip && tip->isVisible());
+        QVERIFY2(tip->text().contains(QStringLiteral("全形逗號")), qPrintable(tip->text()));
+        // It covers no control, and clicks go through it: the first click on 比率項 is not lost.
+        const QRect covered(tip->mapToGlobal(QPoint(0, 0)), tip->size());
+        for (const QWidget* control : form.findChildren<QWidget*>()) {
+            if (control == tip || !control->isVisible() || control->focusPolicy() == Qt::NoFocus)
+                continue;
+            const QRect at(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(!covered.intersects(at), qPrintable(control->objectName()));
+        }
+        QVERIFY(tip->windowFlags().testFlag(Qt::WindowTransparentForInput));
+        // The next key in the field takes it away.
+        QTest::keyClicks(form.FEdit(1), QStringLiteral("b"));
+        QVERIFY(!tip->isVisible());
+        QCOMPARE(form.FEdit(1)->text(), QStringLiteral("ab"));
     }
 
     void enterMovesOnAndPressesOk() {
@@ -447,10 +478,11 @@ private Q_SLOTS:
         // Read before the maximum, so the minimum's text is the one named.
         QTest::newRow("neither limit a number") << t("m", "1", "0", "x", "y") << QString()
                                                 << "'y' is not a valid floating point value." << 5 << point;
-        // Read as a number under a decimal-comma locale, but a comma would split the table line.
-        QTest::newRow("decimal comma")
-            << t("m", "1,5", "0", "9", "0") << QStringLiteral("數值不可含有逗號「,」，\r\n請修正後再試。")
-            << QString() << 2 << comma;
+        // The fields hold table texts, read with "." under any locale: a comma there would split the line.
+        QTest::newRow("decimal comma") << t("m", "1,5", "0", "9", "0") << QString()
+                                       << "'1,5' is not a valid floating point value." << 2 << comma;
+        QTest::newRow("point under a decimal comma")
+            << t("m", "1.5", "0", "9", "0") << QString() << QString() << 0 << comma;
     }
 
     void okChecks() {

@@ -56,9 +56,9 @@ TEST(Codec950, BytesThatAreNotBig5ShowAsReplacementCharactersAndTheRestStillRead
 }
 
 TEST(Codec950, AnErrorBoxShowsAQuotedTableTextWholeNulIncluded) {
-    static const char quoted[] = "'10\0"
-                                 "00' is not a valid floating point value";
-    const tavrin::NumberTextError error(std::string(quoted, sizeof quoted - 1));
+    static const char field[] = "10\0"
+                                "00";
+    const tavrin::NumberTextError error(std::string(field, sizeof field - 1));
     const std::wstring text =
         tavrin::win32::BoxText(tavrin::win32::Wide(tavrin::rules::ErrorText(error, Codec950())));
     // The box reads its text up to the first NUL.

@@ -5,6 +5,7 @@
 //   probe fonts                    the font families the system offers
 //   probe calculator [minimised]   shows a window titled as the system calculator until it is closed
 //   probe defaults                 the built-in unit table's bytes, as the program writes them
+//   probe clipboard TEXT           puts TEXT on the clipboard, as another program's copy does
 // Copied under the name Calc.exe it stands for the system calculator when started without arguments.
 #include "core/DefaultTable.h"
 
@@ -140,6 +141,26 @@ int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
     return 1;
 }
 
+int SetClipboard(const std::wstring& text) {
+    if (!OpenClipboard(nullptr))
+        return 3;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool set = false;
+    if (memory) {
+        if (void* chars = GlobalLock(memory)) {
+            std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(chars));
+            GlobalUnlock(memory);
+            set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        }
+        if (!set)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return set ? 0 : 3;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -176,6 +197,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"calculator")
         return ShowCalculator(argc > 2 && std::wstring(argv[2]) == L"minimised");
-    Write("usage: probe windows | controls CLASS TITLE | fonts | calculator [minimised] | defaults\n");
+    if (command == L"clipboard" && argc > 2)
+        return SetClipboard(argv[2]);
+    Write("usage: probe windows | controls CLASS TITLE | fonts | calculator [minimised] | defaults | "
+          "clipboard TEXT\n");
     return 1;
 }

@@ -5,6 +5,7 @@ The Wine prefix is the tests' own (TAVRIN_GUI_PREFIX): made once, then started w
 display, and its server ended after each test. Only processes started here are ever ended.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -25,6 +26,9 @@ WINESERVER = os.environ.get("TAVRIN_WINESERVER", "wineserver")
 WINEBOOT = os.environ.get("TAVRIN_WINEBOOT", "wineboot")
 
 MAIN = ("TForm1", "Tavrin")
+# Another program's window: a plain X window with a title, run by Debian's Python (python3-xlib).
+PYTHON = "/usr/bin/python3"
+TITLED_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "titled_window.py")
 # The first page, "長度", as the built-in table starts it: 1 m in every unit.
 LENGTH_START = ["1", "1000", "100", "0.001", "3.280839895013", "39.37007874016", "1.093613298338",
                 "0.0006213711922373", "0.0005399591385", "3.3"]
@@ -38,8 +42,8 @@ class Control:
         self.hwnd, self.parent, self.cls = int(f[0]), int(f[1]), f[2]
         self.visible, self.enabled, self.focused, self.minimised = (f[i] == "1" for i in range(3, 7))
         self.x, self.y, self.width, self.height, self.client_width, self.client_height = map(int, f[7:13])
-        self.text = (f[13].replace("\\t", "\t").replace("\\r", "\r").replace("\\n", "\n")
-                     .replace("\\\\", "\\"))
+        # In one pass, so that a path's "\\root" stays a backslash and an r.
+        self.text = re.sub(r"\\(.)", lambda m: {"t": "\t", "r": "\r", "n": "\n"}.get(m[1], m[1]), f[13])
 
     def centre(self):
         return self.x + self.width // 2, self.y + self.height // 2
@@ -125,6 +129,21 @@ class Wine:
     def click(self, control):
         x, y = control.centre()
         self.session.xdotool("mousemove", x, y, "click", 1)
+
+
+def unit_editor(session, wine, title):
+    """Waits for the unit editor of that title to show and have the keyboard; its title."""
+    wait_for(lambda: any(c.visible for c in wine.controls("TForm3", title)[:1]), what=f"the unit editor {title}")
+    active(session, title)
+    return title
+
+
+def stacked_top(session, windows):
+    """Which of these X windows the window manager stacks highest."""
+    out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=session.env, capture_output=True,
+                         text=True).stdout
+    stacking = [int(w.strip(","), 16) for w in out.split("#", 1)[-1].split()] if "#" in out else []
+    return max(windows, key=lambda w: stacking.index(w) if w in stacking else -1)
 
 
 def start_program(wine, folder):
@@ -231,6 +250,27 @@ class WineEndToEnd(unittest.TestCase):
             wine.click(wine.control(*MAIN, "離開"))
             self.assertEqual(finished(first, 30), 0)
 
+    def test_second_start_brings_a_covered_copy_forward(self):
+        with XSession() as x, TempDir() as folder, Wine(x) as wine:
+            start_program(wine, folder)
+            wine.wait_fields(LENGTH_START, "the first page at start-up")
+            main_window = active(x, "Tavrin")
+            # Another program's window over it, with the keyboard; the copy is not minimised.
+            cover = x.start([PYTHON, TITLED_WINDOW, "Cover"], stdout=subprocess.PIPE, text=True)
+            covering = int(cover.stdout.readline())
+            x.xdotool("windowmove", covering, *x.geometry(main_window)[:2])
+            active(x, "Cover")
+            self.assertEqual(stacked_top(x, [main_window, covering]), covering)
+
+            second = wine.start([EXE], cwd=folder)
+            self.assertEqual(finished(second, 60), 0)
+            active(x, "Tavrin")
+            self.assertEqual(stacked_top(x, [main_window, covering]), main_window)
+            # The keys reach it: its field converts what is typed.
+            x.key("End")
+            x.type_text("5")
+            wine.wait_fields(["15", "15000", "1500"], "typed into the copy brought forward")
+
     def test_settings_mode_ok_writes_the_edited_table(self):
         with XSession() as x, TempDir() as folder, Wine(x) as wine:
             defaults = wine.probe("defaults")
@@ -244,9 +284,7 @@ class WineEndToEnd(unittest.TestCase):
 
             # Insert: the unit editor opens on the first row; Enter walks the fields, then presses OK.
             x.key("Insert")
-            title = "<<長度>> 插入一單位"
-            wait_for(lambda: any(c.visible for c in wine.controls("TForm3", title)[:1]), what="the unit editor")
-            active(x, title)
+            title = unit_editor(x, wine, "<<長度>> 插入一單位")
             x.type_text("test")
             x.key("Tab")
             x.type_text("2")
@@ -264,8 +302,27 @@ class WineEndToEnd(unittest.TestCase):
             wait_for(lambda: not any(w.visible and w.cls == "#32770" for w in wine.windows()),
                      what="the confirmation box closed")
 
+            # Adding units: OK opens the dialog again at once, its name field ready for typing.
+            x.key("ctrl+Return")
+            title = unit_editor(x, wine, "<<長度>> 增加一單位")
+            x.type_text("add")
+            x.key("Return")
+            x.type_text("3")
+            x.key("Return", "Return", "Return", "Return", "Return")
+            wait_for(lambda: [c.text for c in wine.controls("TForm3", title) if c.cls == "Edit"][:2] == ["", "1"],
+                     what="the unit editor again, with a new unit's values")
+            x.type_text("zz")
+            wait_for(lambda: [(c.text, c.focused) for c in wine.controls("TForm3", title) if c.cls == "Edit"][0]
+                     == ("zz", True), what="typing in the name field of the reopened editor")
+            self.assertTrue(wine.control("TForm3", title, "按'Esc'鍵放棄輸入").visible)
+            x.key("Escape")
+            wait_for(lambda: not any(c.visible for c in wine.controls("TForm3", title)[:1]),
+                     what="the unit editor closed")
+
             wine.click(wine.control(*MAIN, "確 定"))
-            expected = "長度,test,2,0,9.99999E99,0\r\n".encode("cp950") + defaults[defaults.index(b"\r\n") + 2:]
+            lines = defaults.split(b"\r\n")
+            expected = b"\r\n".join(["長度,test,2,0,9.99999E99,0".encode("cp950")] + lines[1:10]
+                                      + ["長度,add,3,0,9.99999E99,0".encode("cp950")] + lines[10:])
             wait_for(lambda: read_bytes(os.path.join(folder, "Unit.Txt")) == expected, what="Unit.Txt written")
             # The pages follow the saved table: unit 1 is now "test" (ratio 2).
             wine.wait_fields(["2", "1000", "100", "0.001"], "the rebuilt first page")
@@ -300,6 +357,18 @@ class WineEndToEnd(unittest.TestCase):
                     x.screenshot("wine-calculator-not-restored")
                     print("\n".join(f"{w.cls} {w.text} {w.visible} {w.minimised}" for w in wine.windows()))
                     raise
+                self.assertEqual(sum(1 for w in wine.windows() if w.text == "小算盤"), 1)
+
+                # Running behind the main window, under it: the button brings it to the front.
+                calculator = x.wait_window("小算盤")
+                x.xdotool("windowmove", calculator, *x.geometry(main_window)[:2])
+                x.xdotool("windowactivate", main_window)
+                active(x, "Tavrin")
+                wait_for(lambda: stacked_top(x, [main_window, calculator]) == main_window,
+                         what="the main window over the calculator")
+                wine.click(wine.control(*MAIN, "小算盤"))
+                active(x, "小算盤")
+                self.assertEqual(stacked_top(x, [main_window, calculator]), calculator)
                 self.assertEqual(sum(1 for w in wine.windows() if w.text == "小算盤"), 1)
             finally:
                 os.remove(calc)
