@@ -77,7 +77,7 @@ int wmain(int argc, wchar_t** argv) {
     const int kRounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5000;
     const int kWarmUp = std::min(200, kRounds);
     std::vector<double> times;
-    times.reserve(kRounds);
+    times.reserve(static_cast<std::size_t>(kRounds));
     for (int i = 0; i < kWarmUp + kRounds; ++i) {
         SetWindowTextW(found.field, i % 2 ? L"5" : L"50");
         LARGE_INTEGER start{}, end{};

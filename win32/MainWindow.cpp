@@ -451,24 +451,15 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             m_pages.KeyboardLeft();
-            const HWND focus = GetFocus();
-            if (focus && GetAncestor(focus, GA_ROOT) == Handle())
-                m_lastFocus = focus;
-        } else if (!HIWORD(wParam)) {
-            if (!m_activated) {
-                // The first activation: the first field in tab order, entered with its text selected.
-                m_activated = true;
-                if (m_pages.OnActivePage(1) && IsWindowVisible(PageControl1)) {
-                    Focus(1);
-                    return 0;
-                }
-            }
-            if (m_lastFocus && IsWindow(m_lastFocus) && IsWindowVisible(m_lastFocus)) {
-                SetFocus(m_lastFocus);
+        } else if (!HIWORD(wParam) && !m_activated) {
+            // The first activation: the first field in tab order, entered with its text selected.
+            m_activated = true;
+            if (m_pages.OnActivePage(1) && IsWindowVisible(PageControl1)) {
+                Focus(1);
                 return 0;
             }
         }
-        break;
+        break; // the window keeps and gives back the focus
     case WM_SETTINGCHANGE:
         if (lParam && lstrcmpiW(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0)
             m_pages.SetDecimal(DecimalSymbol());
