@@ -11,10 +11,10 @@ of the same run. By default Wine starts cold for every run (its server ended in 
 user starts the program; --warm keeps one server up, which leaves the programs' own share.
 
 Usage: bench/wine_floor.py [--runs N] [--exe PATH] [--floor PATH] [--prefix DIR] [--warm]
-  defaults: the stripped build-windows/win32/zip/tavrin.exe users get, bench_win32_floor.exe beside
+  defaults: the stripped build-windows/win32/stage/tavrin.exe users get, bench_win32_floor.exe beside
   the program in build-windows/win32/, and the prefix build-windows/wineprefix-bench (made at the
   first run). Build them first: scripts/windows, or
-  cmake --build build-windows --target tavrin_zip bench_win32_floor
+  cmake --build build-windows --target tavrin_downloads bench_win32_floor
 """
 import argparse
 import os
@@ -67,7 +67,7 @@ def main():
     root = os.path.dirname(HERE)
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--exe", default=os.path.join(root, "build-windows", "win32", "zip", "tavrin.exe"))
+    parser.add_argument("--exe", default=os.path.join(root, "build-windows", "win32", "stage", "tavrin.exe"))
     parser.add_argument("--floor", default=os.path.join(root, "build-windows", "win32", "bench_win32_floor.exe"))
     parser.add_argument("--prefix", default=os.path.join(root, "build-windows", "wineprefix-bench"))
     parser.add_argument("--warm", action="store_true", help="keep one Wine server up for every run")
@@ -75,7 +75,7 @@ def main():
     args = parser.parse_args()
     for path in (args.exe, args.floor):
         if not os.path.isfile(path):
-            parser.error(f"{path} is missing; build tavrin_zip and bench_win32_floor first")
+            parser.error(f"{path} is missing; build tavrin_downloads and bench_win32_floor first")
 
     with XSession() as session:
         wine = Wine(session, os.path.abspath(args.prefix))
