@@ -252,7 +252,9 @@ private Q_SLOTS:
         fs::permissions(home, fs::perms::others_write, fs::perm_options::remove);
         if (::geteuid() != 0)
             return;
-        // Another user's folder, or a link, in the place of the folder is passed over.
+        // Another user's folder, or a link, in the place of the folder is passed over; with no runtime
+        // folder to stand in (a package build gives the tests one of their own).
+        const EnvironmentValue noRuntime("XDG_RUNTIME_DIR", std::nullopt);
         const passwd* nobody = ::getpwnam("nobody");
         QVERIFY(nobody);
         fs::remove(own);
