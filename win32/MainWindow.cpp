@@ -40,7 +40,7 @@ Box EditBox(int n) {
 
 MainWindow::MainWindow(rules::TableDocument& table, const rules::TextCodec& codec, rules::Dialogs& dialogs,
                        HelpForm& help)
-    : m_table(table), m_codec(codec), m_dialogs(dialogs), m_help(help), m_pages(table, codec, *this, dialogs),
+    : m_table(table), m_help(help), m_pages(table, codec, *this, dialogs),
       m_settings(*this, table, codec, dialogs) {}
 
 void MainWindow::CreateWindows() {

@@ -80,8 +80,6 @@ private:
     void FieldTextArrived(int n) override;
 
     rules::TableDocument& m_table;
-    const rules::TextCodec& m_codec;
-    rules::Dialogs& m_dialogs;
     HelpForm& m_help;
     rules::ConversionPages m_pages;
     SettingsPanel m_settings;
