@@ -37,17 +37,25 @@ def one_run(session, start, wait_main, timeout):
             proc = start(cwd)
             try:
                 result = {}
+                deadline = time.monotonic() + timeout
                 while "first" not in result or (wait_main and "main" not in result):
-                    at, new = spy.next_change(timeout)
+                    # The first window's memory is read 1 s after it shows even when nothing else
+                    # changes by then: read later, it would hold the main window too.
+                    sample_at = started + result["first"] + 1.0 if "first" in result and \
+                        "rss_first" not in result else None
+                    until = deadline if sample_at is None else min(deadline, sample_at)
+                    at, new = spy.next_change(max(0.0, until - time.monotonic()))
+                    sampled = sample_at is not None and time.monotonic() >= sample_at
+                    if sampled:
+                        result["rss_first"] = status_kib(proc.pid, "VmRSS")
                     if at is None:
+                        if sampled and time.monotonic() < deadline:
+                            continue
                         return {"error": f"no window within {timeout} s"}
                     if new:
                         result.setdefault("first", at - started)
                     if wait_main and any(title(session, w) == MAIN_TITLE for w in new):
                         result["main"] = at - started
-                    if "rss_first" not in result and "first" in result and \
-                            time.monotonic() >= started + result["first"] + 1.0:
-                        result["rss_first"] = status_kib(proc.pid, "VmRSS")
                 for key, at in (("rss_first", result["first"]), ("rss_main", result.get("main"))):
                     if at is not None and key not in result:
                         time.sleep(max(0.0, started + at + 1.0 - time.monotonic()))

@@ -44,6 +44,10 @@ public:
             ExitProcess(0);
     }
     void CreateWindows() override {
+        const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                            ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES |
+                                                ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
         m_main.SetDecimal(DecimalSymbol());
         m_main.SetUnitQuery(&m_unitData);
         m_main.CreateWindows();
@@ -103,10 +107,6 @@ Program* g_program = nullptr;
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace tavrin::win32;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
-                                                                          ICC_LISTVIEW_CLASSES |
-                                                                          ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
     auto program = std::make_unique<Program>();
     g_program = program.get();
     SetKeyFilter([](const MSG& message) { return g_program->KeyFilter(message); });
