@@ -2,11 +2,11 @@
 // of the first page ("長度", 10 units) runs the step through the field's own window procedure, the
 // rules and the nine fields it writes. Timed with QueryPerformanceCounter; it reports, never fails.
 // Run it on a display (under Wine: xvfb-run wine bench_win32_keyrelease.exe).
-#include "Boxes.h"
-#include "HelpForm.h"
-#include "MainWindow.h"
-#include "Text.h"
 #include "rules/TableDocument.h"
+#include "win32/Boxes.h"
+#include "win32/HelpForm.h"
+#include "win32/MainWindow.h"
+#include "win32/Text.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "Accessibility.h"
+#include "win32/Accessibility.h"
 
-#include "Handles.h"
+#include "win32/Handles.h"
 
 #include <oleacc.h>
 

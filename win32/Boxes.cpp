@@ -1,8 +1,8 @@
-#include "Boxes.h"
+#include "win32/Boxes.h"
 
-#include "Services.h"
-#include "Text.h"
-#include "Ui.h"
+#include "win32/Services.h"
+#include "win32/Text.h"
+#include "win32/Ui.h"
 
 #include <commctrl.h>
 

@@ -1,10 +1,10 @@
-#include "Button.h"
+#include "win32/Button.h"
 
-#include "Handles.h"
-#include "Panel.h"
-#include "Picture.h"
-#include "Scale.h"
-#include "WindowClass.h"
+#include "win32/Handles.h"
+#include "win32/Panel.h"
+#include "win32/Picture.h"
+#include "win32/Scale.h"
+#include "win32/WindowClass.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>

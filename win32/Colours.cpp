@@ -1,4 +1,4 @@
-#include "Colours.h"
+#include "win32/Colours.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
-#include "Field.h"
+#include "win32/Field.h"
 
-#include "Services.h"
-#include "Text.h"
-#include "Ui.h"
 #include "rules/EntryProtocol.h"
+#include "win32/Services.h"
+#include "win32/Text.h"
+#include "win32/Ui.h"
 
 #include <commctrl.h>
 #include <imm.h>

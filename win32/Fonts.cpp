@@ -1,7 +1,7 @@
-#include "Fonts.h"
+#include "win32/Fonts.h"
 
-#include "Handles.h"
-#include "Scale.h"
+#include "win32/Handles.h"
+#include "win32/Scale.h"
 
 #include <array>
 #include <map>

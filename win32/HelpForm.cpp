@@ -1,8 +1,8 @@
-#include "HelpForm.h"
+#include "win32/HelpForm.h"
 
-#include "Resources.h"
-#include "Text.h"
 #include "rules/HelpText.h"
+#include "win32/Resources.h"
+#include "win32/Text.h"
 
 namespace tavrin::win32 {
 

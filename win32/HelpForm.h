@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TopWindow.h"
+#include "win32/TopWindow.h"
 
 #include <string>
 

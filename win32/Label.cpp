@@ -1,9 +1,9 @@
-#include "Label.h"
+#include "win32/Label.h"
 
-#include "Handles.h"
-#include "Panel.h"
-#include "Scale.h"
-#include "WindowClass.h"
+#include "win32/Handles.h"
+#include "win32/Panel.h"
+#include "win32/Scale.h"
+#include "win32/WindowClass.h"
 
 #include <commctrl.h>
 

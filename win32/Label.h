@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Colours.h"
+#include "win32/Colours.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "Layout.h"
+#include "win32/Layout.h"
 
-#include "Handles.h"
-#include "Scale.h"
-#include "WindowClass.h"
+#include "win32/Handles.h"
+#include "win32/Scale.h"
+#include "win32/WindowClass.h"
 
 namespace tavrin::win32 {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Fonts.h"
+#include "win32/Fonts.h"
 
 #include <windows.h>
 

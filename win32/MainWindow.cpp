@@ -1,13 +1,13 @@
-#include "MainWindow.h"
+#include "win32/MainWindow.h"
 
-#include "HelpForm.h"
-#include "Resources.h"
-#include "Services.h"
-#include "Text.h"
 #include "rules/HelpText.h"
 #include "rules/Messages.h"
 #include "rules/Ports.h"
 #include "rules/TableDocument.h"
+#include "win32/HelpForm.h"
+#include "win32/Resources.h"
+#include "win32/Services.h"
+#include "win32/Text.h"
 
 #include <commctrl.h>
 

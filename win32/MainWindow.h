@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Field.h"
-#include "SettingsPanel.h"
-#include "TopWindow.h"
 #include "rules/ConversionPages.h"
+#include "win32/Field.h"
+#include "win32/SettingsPanel.h"
+#include "win32/TopWindow.h"
 
 #include <array>
 #include <exception>

@@ -1,6 +1,6 @@
-#include "MessageLoop.h"
+#include "win32/MessageLoop.h"
 
-#include "Button.h"
+#include "win32/Button.h"
 
 #include <algorithm>
 #include <vector>

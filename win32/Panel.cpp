@@ -1,8 +1,8 @@
-#include "Panel.h"
+#include "win32/Panel.h"
 
-#include "Handles.h"
-#include "Picture.h"
-#include "WindowClass.h"
+#include "win32/Handles.h"
+#include "win32/Picture.h"
+#include "win32/WindowClass.h"
 
 namespace tavrin::win32 {
 

@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "win32/Picture.h"
 
 #include "rules/PackedPicture.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Handles.h"
+#include "win32/Handles.h"
 
 #include <windows.h>
 

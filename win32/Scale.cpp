@@ -1,6 +1,6 @@
-#include "Scale.h"
+#include "win32/Scale.h"
 
-#include "Handles.h"
+#include "win32/Handles.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Services.h"
+#include "win32/Services.h"
 
-#include "Text.h"
 #include "rules/DecimalSymbol.h"
+#include "win32/Text.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "SettingsPanel.h"
+#include "win32/SettingsPanel.h"
 
-#include "Accessibility.h"
-#include "MainWindow.h"
-#include "Resources.h"
-#include "Text.h"
 #include "core/UnitTable.h"
+#include "win32/Accessibility.h"
+#include "win32/MainWindow.h"
+#include "win32/Resources.h"
+#include "win32/Text.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

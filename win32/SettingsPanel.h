@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Ui.h"
 #include "rules/SettingsMode.h"
+#include "win32/Ui.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "ToolTip.h"
+#include "win32/ToolTip.h"
 
 #include <commctrl.h>
 

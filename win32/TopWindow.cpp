@@ -1,4 +1,4 @@
-#include "TopWindow.h"
+#include "win32/TopWindow.h"
 
 namespace tavrin::win32 {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ui.h"
+#include "win32/Ui.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "UnitData.h"
+#include "win32/UnitData.h"
 
-#include "Text.h"
+#include "win32/Text.h"
 
 #include <commctrl.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Field.h"
-#include "TopWindow.h"
 #include "rules/UnitEditor.h"
+#include "win32/Field.h"
+#include "win32/TopWindow.h"
 
 #include <array>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "Welcome.h"
+#include "win32/Welcome.h"
 
-#include "Handles.h"
-#include "Resources.h"
-#include "Services.h"
-#include "Text.h"
 #include "rules/StartUpSequence.h"
+#include "win32/Handles.h"
+#include "win32/Resources.h"
+#include "win32/Services.h"
+#include "win32/Text.h"
 
 namespace tavrin::win32 {
 

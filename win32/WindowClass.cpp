@@ -1,8 +1,8 @@
-#include "WindowClass.h"
+#include "win32/WindowClass.h"
 
-#include "Button.h"
-#include "Label.h"
-#include "Resources.h"
+#include "win32/Button.h"
+#include "win32/Label.h"
+#include "win32/Resources.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "Boxes.h"
-#include "HelpForm.h"
-#include "MainWindow.h"
-#include "Services.h"
-#include "Text.h"
-#include "UnitData.h"
-#include "Welcome.h"
 #include "rules/StartUpSequence.h"
 #include "rules/TableDocument.h"
+#include "win32/Boxes.h"
+#include "win32/HelpForm.h"
+#include "win32/MainWindow.h"
+#include "win32/Services.h"
+#include "win32/Text.h"
+#include "win32/UnitData.h"
+#include "win32/Welcome.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
 // The Windows face's Big5 converter, which goes through the system's code page 950 tables: it must
 // give back the table's bytes exactly and refuse what Big5 cannot hold, whatever the system's own
 // code page; and the boxes that show what it gives.
-#include "Boxes.h"
-#include "Text.h"
 #include "core/DefaultTable.h"
 #include "core/Errors.h"
 #include "core/LineList.h"
+#include "win32/Boxes.h"
+#include "win32/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The Windows face's windows in the test's own process, on a real (virtual) display under Wine: the
 // main window, its settings panel, the unit editor and the help window, sent the messages a user's
 // keys, clicks and edit menu send, and read back as a screen reader and the user see them.
-#include "HelpForm.h"
-#include "MainWindow.h"
-#include "Text.h"
-#include "Ui.h"
-#include "UnitData.h"
 #include "rules/HelpText.h"
 #include "rules/Messages.h"
 #include "rules/TableDocument.h"
+#include "win32/HelpForm.h"
+#include "win32/MainWindow.h"
+#include "win32/Text.h"
+#include "win32/Ui.h"
+#include "win32/UnitData.h"
 
 #include <gtest/gtest.h>
 
