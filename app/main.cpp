@@ -50,8 +50,10 @@ public:
     void CheckPrevInstance() override { app::CheckPrevInstance(m_launchToken, Form2.get()); }
 
     void CreateWindows() override {
-        Form1 = std::make_unique<ui::TForm1>();
-        auto* Form3 = new ui::TForm3(Form1.get());
+        Form1 = std::make_unique<ui::TForm1>(m_dialogs);
+        // Boxes opened while the main window was being made stand alone; from now on they open over it.
+        m_dialogs.SetMainWindow(Form1.get());
+        auto* Form3 = new ui::TForm3(m_dialogs, Form1.get());
         Form4 = new ui::TForm4(Form1.get());
         Form1->SetUnitEditor(*Form3);
         Form1->SetHelpWindow(*Form4);
@@ -86,6 +88,8 @@ public:
 
 private:
     const std::string m_launchToken;
+    // The program's one set of boxes, handed to the windows: made before them, it goes after them.
+    ui::DialogPort m_dialogs;
     std::unique_ptr<ui::TForm2> Form2;
     std::unique_ptr<ui::TForm1> Form1;
     ui::TForm4* Form4 = nullptr;

@@ -1,6 +1,7 @@
 // The key-release step of an entry field on the 16-unit page "體積": the key event goes in, the
 // table rows are split again, the typed text is checked and the 15 other fields are written.
 #include "ui/ConversionPage.h"
+#include "ui/Dialogs.h"
 #include "ui/EntryField.h"
 #include "ui/Looks.h"
 #include "ui/PageControl.h"
@@ -24,7 +25,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_previous = QDir::currentPath();
         QDir::setCurrent(m_dir.path()); // Unit.Txt is written here, from the built-in table
-        m_form = std::make_unique<TForm1>();
+        m_form = std::make_unique<TForm1>(m_dialogs);
+        m_dialogs.SetMainWindow(m_form.get());
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         auto* pages = m_form->findChild<tavrin::ui::PageControl*>(QStringLiteral("PageControl1"));
@@ -61,6 +63,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     QString m_previous;
+    tavrin::ui::DialogPort m_dialogs;
     std::unique_ptr<TForm1> m_form;
     tavrin::ui::EntryField* m_edit = nullptr;
 };

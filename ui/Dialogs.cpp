@@ -4,6 +4,7 @@
 #include "platform/Big5.h"
 #include "rules/TextCodec.h"
 #include "ui/Looks.h"
+#include "ui/Pictures.h"
 #include "ui/WrapLabel.h"
 
 #include <QApplication>
@@ -19,20 +20,21 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tavrin::ui {
 
 namespace {
-DialogHooks& Hooks() {
-    static DialogHooks hooks;
-    return hooks;
-}
 
-// A box over a window that is not on the screen yet (an error while the main window is being made)
-// would centre on wherever that window stands before it is placed; it goes to the middle of the
-// screen, as the window itself will.
+// A box over a window that is not on the screen yet, or over none (an error while the main window is
+// being made) would centre on wherever that window stands before it is placed; it goes to the middle
+// of the screen, as the window itself will. With no window under it, it has no icon to take from one.
 template <typename Box> class Centred final : public Box {
 public:
-    using Box::Box;
+    template <typename... Args> explicit Centred(Args&&... args) : Box(std::forward<Args>(args)...) {
+        if (!this->parentWidget())
+            this->setWindowIcon(PictureIcon(QStringLiteral("tavrin")));
+    }
 
 protected:
     void showEvent(QShowEvent* event) override {
@@ -43,10 +45,6 @@ protected:
     }
 };
 } // namespace
-
-void SetDialogHooks(DialogHooks hooks) {
-    Hooks() = std::move(hooks);
-}
 
 bool LoadStandardButtonTexts() {
     auto* translator = new QTranslator(qApp);
@@ -59,20 +57,12 @@ bool LoadStandardButtonTexts() {
 }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
-    const QString text = message + QLatin1Char('.');
-    if (Hooks().errorBox) {
-        Hooks().errorBox(text);
-        return;
-    }
-    Centred<QMessageBox> box(QMessageBox::Critical, kAppTitle, text, QMessageBox::Ok, parent);
+    Centred<QMessageBox> box(QMessageBox::Critical, kAppTitle, message + QLatin1Char('.'), QMessageBox::Ok,
+                             parent);
     box.exec();
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-    if (Hooks().message) {
-        Hooks().message(text);
-        return;
-    }
     Centred<QMessageBox> box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Ok, parent);
     box.exec();
 }
@@ -100,8 +90,6 @@ bool KeyWithoutDefaultButton(QWidget* dialog, QKeyEvent* event) {
 }
 
 bool AskConfirmation(QWidget* parent, const QString& text) {
-    if (Hooks().confirmation)
-        return Hooks().confirmation(text);
     Centred<QMessageBox> box(QMessageBox::Question, kAppTitle, text, QMessageBox::Yes | QMessageBox::No,
                              parent);
     box.setDefaultButton(QMessageBox::Yes);
@@ -111,8 +99,6 @@ bool AskConfirmation(QWidget* parent, const QString& text) {
 
 std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& prompt,
                                const QString& initial) {
-    if (Hooks().textQuery)
-        return Hooks().textQuery(title, prompt, initial);
     Centred<QDialog> dialog(parent);
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
@@ -137,26 +123,36 @@ std::optional<QString> AskText(QWidget* parent, const QString& title, const QStr
     return edit->text();
 }
 
+void DialogPort::SetMainWindow(QWidget* window) {
+    m_mainWindow = window;
+}
+
+QWidget* DialogPort::owner() const {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return m_mainWindow;
+}
+
 void DialogPort::Beep() {
     platform::Beep();
 }
 
 void DialogPort::Message(const std::string& text) {
-    ShowMessage(m_parent, QString::fromStdString(text));
+    ShowMessage(owner(), QString::fromStdString(text));
 }
 
 void DialogPort::ErrorBox(const std::string& message) {
-    ShowErrorBox(m_parent, QString::fromStdString(message));
+    ShowErrorBox(owner(), QString::fromStdString(message));
 }
 
 bool DialogPort::Confirm(const std::string& text) {
-    return AskConfirmation(m_parent, QString::fromStdString(text));
+    return AskConfirmation(owner(), QString::fromStdString(text));
 }
 
 std::optional<std::string> DialogPort::AskText(const std::string& title, const std::string& prompt,
                                                const std::string& initial) {
     const std::optional<QString> answer =
-        ui::AskText(m_parent, QString::fromStdString(title), QString::fromStdString(prompt),
+        ui::AskText(owner(), QString::fromStdString(title), QString::fromStdString(prompt),
                     QString::fromStdString(initial));
     if (!answer)
         return std::nullopt;

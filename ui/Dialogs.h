@@ -2,10 +2,10 @@
 
 #include "rules/Ports.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -35,20 +35,13 @@ std::optional<QString> AskText(QWidget* parent, const QString& title, const QStr
 // push button only while it has the focus. True when the key was dealt with here.
 bool KeyWithoutDefaultButton(QWidget* dialog, QKeyEvent* event);
 
-// Tests replace the modal boxes with recorders. Each member left empty keeps the real box.
-struct DialogHooks {
-    std::function<void(const QString& message)> errorBox;
-    std::function<void(const QString& text)> message;
-    std::function<bool(const QString& text)> confirmation;
-    std::function<std::optional<QString>(const QString& title, const QString& prompt, const QString& initial)>
-        textQuery;
-};
-void SetDialogHooks(DialogHooks hooks);
-
-// The boxes above and the platform's beep, as the rules ask for them; the boxes open over `parent`.
+// The boxes above and the platform's beep, as the rules ask for them: one for the whole program,
+// handed to every window. A box opens over the modal dialog in front (the unit editor), else over
+// the main window once it is told; with neither (an error while the main window is being made) it
+// stands alone, with the program's icon.
 class DialogPort final : public rules::Dialogs {
 public:
-    explicit DialogPort(QWidget* parent) : m_parent(parent) {}
+    void SetMainWindow(QWidget* window);
 
     void Beep() override;
     void Message(const std::string& text) override;
@@ -58,7 +51,9 @@ public:
                                        const std::string& initial) override;
 
 private:
-    QWidget* m_parent;
+    QWidget* owner() const;
+
+    QPointer<QWidget> m_mainWindow;
 };
 
 } // namespace tavrin::ui

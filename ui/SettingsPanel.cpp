@@ -67,8 +67,8 @@ bool WindowActivation(const QEvent* event) {
 
 } // namespace
 
-SettingsPanel::SettingsPanel(rules::TableDocument& table, QWidget* parent)
-    : QWidget(parent), m_mode(table, platform::Codec(), m_dialogs, *this) {
+SettingsPanel::SettingsPanel(rules::TableDocument& table, rules::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_mode(table, platform::Codec(), dialogs, *this) {
     setObjectName(QStringLiteral("Panel1"));
     setFocusPolicy(Qt::NoFocus);
     createButtons();

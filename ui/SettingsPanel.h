@@ -1,7 +1,6 @@
 #pragma once
 
 #include "rules/SettingsMode.h"
-#include "ui/Dialogs.h"
 
 #include <QString>
 #include <QWidget>
@@ -14,6 +13,7 @@ class QPushButton;
 class QToolButton;
 
 namespace tavrin::rules {
+class Dialogs;
 class TableDocument;
 class UnitQuery;
 } // namespace tavrin::rules
@@ -24,12 +24,12 @@ class UnitGrid;
 
 // The main window's settings face (`Panel1`): quantity list, unit grid and the buttons of the table
 // operations. It draws and reads keys; the operations, their questions and refusals are the settings
-// rules', and the table is the one the whole window shares. It reports what its owner must do through
-// its signals.
+// rules', and the table is the one the whole window shares, as are the boxes. It reports what its
+// owner must do through its signals.
 class SettingsPanel final : public QWidget, private rules::SettingsView {
     Q_OBJECT
 public:
-    SettingsPanel(rules::TableDocument& table, QWidget* parent = nullptr);
+    SettingsPanel(rules::TableDocument& table, rules::Dialogs& dialogs, QWidget* parent = nullptr);
 
     // The dialog that asks for a unit's five values; without one, adding and changing units asks nothing.
     void SetUnitEditor(rules::UnitQuery* unitEditor);
@@ -98,7 +98,6 @@ private:
     QToolButton* SButtonCh = nullptr;
     UnitGrid* StringGrid1 = nullptr;
 
-    DialogPort m_dialogs{this};
     rules::SettingsMode m_mode;
 };
 

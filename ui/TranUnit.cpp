@@ -7,14 +7,12 @@
 #include "rules/Messages.h"
 #include "ui/Colours.h"
 #include "ui/ConversionPage.h"
-#include "ui/Dialogs.h"
 #include "ui/EntryField.h"
 #include "ui/HelpForm.h"
 #include "ui/Looks.h"
 #include "ui/PageControl.h"
 #include "ui/Pictures.h"
 #include "ui/SettingsPanel.h"
-#include "ui/UnitData.h"
 #include "ui/WrapLabel.h"
 
 #include <QApplication>
@@ -54,8 +52,9 @@ int FieldNumber(const QObject* sender) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_conversion(m_table, platform::Codec(), *this, m_dialogs) {
+TForm1::TForm1(rules::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_dialogs(dialogs),
+      m_conversion(m_table, platform::Codec(), *this, dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -78,7 +77,7 @@ TForm1::~TForm1() {
     PageControl1->disconnect(this);
 }
 
-void TForm1::SetUnitEditor(TForm3& unitEditor) {
+void TForm1::SetUnitEditor(rules::UnitQuery& unitEditor) {
     Panel1->SetUnitEditor(&unitEditor);
 }
 
@@ -141,7 +140,7 @@ void TForm1::createPages() {
     PanelTmp->setObjectName(QStringLiteral("PanelTmp"));
     PanelTmp->hide();
 
-    Panel1 = new SettingsPanel(m_table, this);
+    Panel1 = new SettingsPanel(m_table, m_dialogs, this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     // The toolbar is hidden in settings mode, and the panel's own top row takes its place.
     Panel1->setGeometry(rect());

@@ -2,7 +2,6 @@
 
 #include "rules/ConversionPages.h"
 #include "rules/TableDocument.h"
-#include "ui/Dialogs.h"
 
 #include <QWidget>
 
@@ -12,25 +11,30 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
+namespace tavrin::rules {
+class Dialogs;
+class UnitQuery;
+} // namespace tavrin::rules
+
 namespace tavrin::ui {
 
 class EntryField;
 class PageControl;
 class SettingsPanel;
-class TForm3;
 class TForm4;
 
 // The main window: a toolbar over one conversion page per quantity, and the settings face. It draws
-// and reads keys; what the pages and fields do is the conversion rules'.
+// and reads keys; what the pages and fields do is the conversion rules'. Its boxes and beeps, and
+// those of its settings face, go to `dialogs`, which must outlive it.
 class TForm1 final : public QWidget, private rules::ConversionView {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(rules::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The windows this one opens, made after it: the unit editor that settings mode asks for a unit's
     // values, and the help and About window. Until they are given, what would open them does nothing.
-    void SetUnitEditor(TForm3& unitEditor);
+    void SetUnitEditor(rules::UnitQuery& unitEditor);
     void SetHelpWindow(TForm4& helpWindow);
 
     // The unit table (working, default and saved copies), shared with the settings face.
@@ -111,7 +115,7 @@ private:
     TForm4* m_helpWindow = nullptr;
 
     rules::TableDocument m_table;
-    DialogPort m_dialogs{this};
+    rules::Dialogs& m_dialogs;
     rules::ConversionPages m_conversion;
     bool m_activatedOnce = false;
     bool m_shownOnce = false;

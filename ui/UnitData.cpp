@@ -3,6 +3,7 @@
 #include "platform/Big5.h"
 #include "platform/DecimalSymbol.h"
 #include "ui/Colours.h"
+#include "ui/Dialogs.h"
 #include "ui/EntryField.h"
 #include "ui/Looks.h"
 
@@ -19,11 +20,6 @@
 namespace tavrin::ui {
 
 namespace {
-
-UnitDataQueryHook& QueryHook() {
-    static UnitDataQueryHook hook;
-    return hook;
-}
 
 rules::EditorKey KindOf(int key) {
     if (key == Qt::Key_Escape)
@@ -44,13 +40,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l,
 
 } // namespace
 
-void SetUnitDataQueryHook(UnitDataQueryHook hook) {
-    QueryHook() = std::move(hook);
-}
-
-TForm3::TForm3(QWidget* parent)
-    : QDialog(parent),
-      m_editor(platform::Codec(), m_dialogs, *this, [] { return platform::DecimalSymbol(); }) {
+TForm3::TForm3(rules::Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_editor(platform::Codec(), dialogs, *this, [] { return platform::DecimalSymbol(); }) {
     setObjectName(QStringLiteral("Form3"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(Scaled(427), Scaled(317));
@@ -145,14 +136,6 @@ int TForm3::FieldNumber(const QWidget* widget) const {
 bool TForm3::UnitDataQuery(const QString& title, const QString& prompt, QString& name, QString& ratio,
                            QString& offset, QString& maximum, QString& minimum) {
     const std::array<QString*, 5> texts{&name, &ratio, &offset, &maximum, &minimum};
-    if (const auto& hook = QueryHook()) {
-        const auto answer = hook(title, prompt, {name, ratio, offset, maximum, minimum});
-        if (!answer)
-            return false;
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            *texts[i] = (*answer)[i];
-        return true;
-    }
     rules::UnitTexts start;
     for (std::size_t i = 0; i < texts.size(); ++i)
         start[i] = texts[i]->toStdString();

@@ -2,14 +2,12 @@
 
 #include "rules/Ports.h"
 #include "rules/UnitEditor.h"
-#include "ui/Dialogs.h"
 
 #include <QDialog>
 #include <QString>
 #include <QTimer>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -20,18 +18,12 @@ namespace tavrin::ui {
 
 class EntryField;
 
-// Tests answer unit queries without the modal dialog. The texts are name, ratio, offset,
-// maximum, minimum; std::nullopt is a refusal. An empty function restores the dialog.
-using UnitDataQueryHook = std::function<std::optional<std::array<QString, 5>>(
-    const QString& title, const QString& prompt, const std::array<QString, 5>& start)>;
-void SetUnitDataQueryHook(UnitDataQueryHook hook);
-
 // The modal unit editor: the five texts of one unit. It draws and reads keys; the checks as they are
-// typed and at OK are the unit editor rules'.
+// typed and at OK are the unit editor rules', whose boxes and beeps go to `dialogs`.
 class TForm3 final : public QDialog, public rules::UnitQuery, private rules::UnitEditorView {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* parent = nullptr);
+    explicit TForm3(rules::Dialogs& dialogs, QWidget* parent = nullptr);
 
     // True with the confirmed texts, exactly as typed; false with the five texts untouched.
     bool UnitDataQuery(const QString& title, const QString& prompt, QString& name, QString& ratio,
@@ -85,7 +77,6 @@ private:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 
-    DialogPort m_dialogs{this};
     rules::UnitEditor m_editor;
     bool m_activatePending = false;
     QLabel* m_nameTip = nullptr; // why a key was refused in the name field

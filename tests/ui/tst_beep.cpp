@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "platform/Beep.h"
+#include "ui/Dialogs.h"
 #include "ui/EntryField.h"
 #include "ui/Looks.h"
 #include "ui/TranUnit.h"
@@ -43,7 +44,9 @@ private Q_SLOTS:
     void refusedKeyIsHeard() {
         tavrin::test::TempWorkDir dir;
         tavrin::test::BeepRecorder beeps;
-        TForm1 form;
+        tavrin::ui::DialogPort boxes;
+        TForm1 form(boxes);
+        boxes.SetMainWindow(&form);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTRY_COMPARE(QApplication::focusWidget(), form.FEdit(1));

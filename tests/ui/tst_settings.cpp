@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 #include "core/tavrin_core.h"
+#include "rules/Ports.h"
 #include "ui/ConversionPage.h"
 #include "ui/EntryField.h"
 #include "ui/PageControl.h"
 #include "ui/SettingsPanel.h"
 #include "ui/TranUnit.h"
-#include "ui/UnitData.h"
 #include "ui/UnitGrid.h"
 
 #include "platform/Big5.h"
@@ -37,7 +37,6 @@ using tavrin::test::Table;
 using tavrin::test::TempWorkDir;
 using tavrin::ui::SettingsPanel;
 using tavrin::ui::TForm1;
-using tavrin::ui::TForm3;
 using UnitTexts = std::array<QString, 5>;
 
 namespace {
@@ -55,28 +54,36 @@ const QString kLastQuantity = QStringLiteral("只剩最後一個量別不可刪�
 const QString kLoadDefaults = QStringLiteral("載入預設值將會改變您所輸入的設定\r\n確定要載入嗎?");
 const UnitTexts kNewUnit = {"", "1", "0", "9.99999E99", "0"};
 
-// Answers the unit editor from a script; once the answers run out it refuses.
-struct UnitQueries {
+// Handed to the main window as its unit editor: answers from a script; once the answers run out it
+// refuses.
+struct UnitQueries final : tavrin::rules::UnitQuery {
     struct Query {
         QString title, prompt;
         UnitTexts start;
     };
-    UnitQueries() {
-        tavrin::ui::SetUnitDataQueryHook([this](const QString& title, const QString& prompt,
-                                                const UnitTexts& start) -> std::optional<UnitTexts> {
-            asked.push_back({title, prompt, start});
-            if (during)
-                during();
-            if (answers.empty())
-                return std::nullopt;
-            auto answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
-    }
-    ~UnitQueries() { tavrin::ui::SetUnitDataQueryHook({}); }
+    UnitQueries() = default;
     UnitQueries(const UnitQueries&) = delete;
     UnitQueries& operator=(const UnitQueries&) = delete;
+
+    std::optional<tavrin::rules::UnitTexts> UnitDataQuery(const std::string& title, const std::string& prompt,
+                                                          const tavrin::rules::UnitTexts& start) override {
+        UnitTexts shown;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            shown[i] = QString::fromStdString(start[i]);
+        asked.push_back({QString::fromStdString(title), QString::fromStdString(prompt), shown});
+        if (during)
+            during();
+        if (answers.empty())
+            return std::nullopt;
+        const std::optional<UnitTexts> answer = answers.front();
+        answers.pop_front();
+        if (!answer)
+            return std::nullopt;
+        tavrin::rules::UnitTexts confirmed;
+        for (std::size_t i = 0; i < confirmed.size(); ++i)
+            confirmed[i] = (*answer)[i].toStdString();
+        return confirmed;
+    }
 
     std::vector<Query> asked;
     std::deque<std::optional<UnitTexts>> answers;
@@ -95,9 +102,8 @@ struct Fixture {
     explicit Fixture(const std::optional<std::string>& unitFile = std::nullopt) {
         if (unitFile)
             dir.write(QStringLiteral("Unit.Txt"), *unitFile);
-        form = std::make_unique<TForm1>();
-        form3 = std::make_unique<TForm3>(form.get());
-        form->SetUnitEditor(*form3);
+        form = std::make_unique<TForm1>(boxes);
+        form->SetUnitEditor(units);
         form->show();
         if (!QTest::qWaitForWindowActive(form.get()))
             qFatal("the main window did not become active");
@@ -153,7 +159,6 @@ struct Fixture {
     DialogRecorder boxes;
     UnitQueries units;
     std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm3> form3;
 };
 
 } // namespace
@@ -817,7 +822,7 @@ private Q_SLOTS:
         TempWorkDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Unit.Txt")));
         DialogRecorder boxes;
-        TForm1 form;
+        TForm1 form(boxes);
         auto* panel = form.findChild<SettingsPanel*>(QStringLiteral("Panel1"));
         const auto click = [&form](const char* name) {
             form.findChild<QAbstractButton*>(QLatin1String(name))->click();

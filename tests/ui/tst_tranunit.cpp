@@ -47,12 +47,21 @@ Q_DECLARE_METATYPE(CalculatorOutcome)
 
 namespace {
 
+// Boxes as the program shows them, or recorded and answered by the test.
+enum class Boxes { Recorded, Real };
+
 // Everything one test needs: its own folder (and Unit.Txt), recorded beeps and boxes, the window.
 struct Fixture {
-    explicit Fixture(const std::optional<std::string>& unitFile = std::nullopt) {
+    explicit Fixture(const std::optional<std::string>& unitFile = std::nullopt,
+                     Boxes shown = Boxes::Recorded) {
         if (unitFile)
             dir.write(QStringLiteral("Unit.Txt"), *unitFile);
-        form = std::make_unique<TForm1>();
+        if (shown == Boxes::Real) {
+            form = std::make_unique<TForm1>(realBoxes);
+            realBoxes.SetMainWindow(form.get());
+        } else {
+            form = std::make_unique<TForm1>(boxes);
+        }
         form->show();
         if (!QTest::qWaitForWindowActive(form.get()))
             qFatal("the main window did not become active");
@@ -128,6 +137,7 @@ struct Fixture {
     TempWorkDir dir;
     BeepRecorder beeps;
     DialogRecorder boxes;
+    tavrin::ui::DialogPort realBoxes;
     std::unique_ptr<TForm1> form;
 };
 
@@ -685,8 +695,7 @@ private Q_SLOTS:
     // release comes to the field. That is no key typed in the field, so the box does not come back;
     // a key typed next tries again, and BackSpace gets out.
     void theKeyThatClosesAnErrorBoxDoesNotBringItBack() {
-        Fixture f;
-        tavrin::ui::SetDialogHooks({});
+        Fixture f(std::nullopt, Boxes::Real);
         QStringList shown;
         QTimer answer;
         connect(&answer, &QTimer::timeout, &answer, [&] {
@@ -844,7 +853,7 @@ private Q_SLOTS:
         TempWorkDir outer; // Unit.Txt is a folder here: it can be neither read nor created
         QVERIFY(QDir(outer.path()).mkdir(QStringLiteral("Unit.Txt")));
         DialogRecorder boxes;
-        TForm1 form;
+        TForm1 form(boxes);
         QCOMPARE(boxes.errors.size(), 1);
         auto* pages = form.findChild<PageControl*>(QStringLiteral("PageControl1"));
         QCOMPARE(pages->count(), 0);
@@ -862,7 +871,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(outer.path() + QStringLiteral("/gone")));
         QVERIFY(QDir(outer.path()).rmdir(QStringLiteral("gone")));
         DialogRecorder boxes;
-        TForm1 form;
+        TForm1 form(boxes);
         QCOMPARE(boxes.errors.size(), 1);
         auto* note = form.findChild<PageControl*>(QStringLiteral("PageControl1"))
                          ->findChild<QLabel*>(QStringLiteral("LabelNoPages"));

@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "rules/Ports.h"
+#include "ui/Dialogs.h"
 #include "ui/EntryField.h"
 #include "ui/UnitData.h"
 
@@ -86,13 +88,10 @@ class TestUnitData final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() {
-        tavrin::ui::SetUnitDataQueryHook({});
-        QToolTip::hideText();
-    }
+    void cleanup() { QToolTip::hideText(); }
 
     void layoutAndNames() {
-        TForm3 form;
+        TForm3 form(m_boxes);
         ShowAndActivate(form, {});
         QCOMPARE(Button(form, "Button1")->text(), QStringLiteral("確  定"));
         QCOMPARE(Button(form, "Button2")->text(), QStringLiteral("放 棄"));
@@ -153,7 +152,7 @@ private Q_SLOTS:
         QFETCH(int, beeps);
 
         BeepRecorder beep;
-        TForm3 form;
+        TForm3 form(m_boxes);
         Texts texts;
         texts[static_cast<std::size_t>(field - 1)] = start;
         ShowAndActivate(form, texts);
@@ -173,7 +172,7 @@ private Q_SLOTS:
     void aDecimalCommaTypedInANumberFieldBecomesThePoint() {
         BeepRecorder beep;
         const tavrin::test::DecimalSymbolOverride symbol(',');
-        TForm3 form;
+        TForm3 form(m_boxes);
         ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("1"), QStringLiteral("0"),
                                QStringLiteral("9.99999E99"), QStringLiteral("0")});
         PutCaret(form.FEdit(2), 1);
@@ -187,7 +186,7 @@ private Q_SLOTS:
     void refusedKeyOverSelectionPutsCaretAtItsStart() {
         // Tab selects all with the caret at the end; the remembered caret is the selection's start.
         BeepRecorder beep;
-        TForm3 form;
+        TForm3 form(m_boxes);
         ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("1000"), QStringLiteral("0"),
                                QStringLiteral("9"), QStringLiteral("0")});
         EntryField* edit = form.FEdit(2);
@@ -200,7 +199,7 @@ private Q_SLOTS:
     }
 
     void deletingEverythingEmptiesTheField() {
-        TForm3 form;
+        TForm3 form(m_boxes);
         ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("12")});
         PutCaret(form.FEdit(2), 2);
         QTest::keyClick(form.FEdit(2), Qt::Key_Backspace);
@@ -212,7 +211,7 @@ private Q_SLOTS:
 
     void commaInNameTellsHow() {
         BeepRecorder beep;
-        TForm3 form;
+        TForm3 form(m_boxes);
         ShowAndActivate(form, {});
         QTest::keyClicks(form.FEdit(1), QStringLiteral("a,"));
         QCOMPARE(form.FEdit(1)->text(), QStringLiteral("a"));
@@ -236,7 +235,7 @@ private Q_SLOTS:
     }
 
     void enterMovesOnAndPressesOk() {
-        TForm3 form;
+        TForm3 form(m_boxes);
         Texts texts{QStringLiteral("m"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("9"),
                     QStringLiteral("0")};
         QList<QWidget*> visited;
@@ -258,7 +257,7 @@ private Q_SLOTS:
     }
 
     void enterInEmptyFieldDoesNothing() {
-        TForm3 form;
+        TForm3 form(m_boxes);
         ShowAndActivate(form, {QString(), QStringLiteral("1")});
         QTest::keyClick(form.FEdit(1), Qt::Key_Return);
         QCOMPARE(Focused(), form.FEdit(1));
@@ -266,7 +265,7 @@ private Q_SLOTS:
     }
 
     void escAndStrayReleases() {
-        TForm3 form;
+        TForm3 form(m_boxes);
         ShowAndActivate(form, {QStringLiteral("m"), QStringLiteral("1")});
         // A release whose press went to another window (closing a message box) is not acted on.
         QTest::keyRelease(form.FEdit(1), Qt::Key_Escape);
@@ -284,7 +283,7 @@ private Q_SLOTS:
     }
 
     void labelEscShowsWhileAFieldHasTheFocus() {
-        TForm3 form;
+        TForm3 form(m_boxes);
         ShowAndActivate(form, {});
         QVERIFY(Label(form, "LabelEsc")->isVisible());
         Button(form, "Button1")->setFocus(Qt::TabFocusReason);
@@ -314,7 +313,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, field);
 
-        TForm3 form;
+        TForm3 form(m_boxes);
         QStringList boxes;
         QWidget* focusAfter = nullptr;
         bool escShown = false;
@@ -367,7 +366,7 @@ private Q_SLOTS:
         QFETCH(int, beeps);
 
         BeepRecorder beep;
-        TForm3 form;
+        TForm3 form(m_boxes);
         ShowAndActivate(form, {QStringLiteral("ab"), QStringLiteral("12")});
         EntryField* edit = form.FEdit(field);
         PutCaret(edit, static_cast<int>(edit->text().size()));
@@ -392,7 +391,7 @@ private Q_SLOTS:
 
     void refusalsLeaveCallerTexts() {
         QFETCH(int, how);
-        TForm3 form;
+        TForm3 form(m_boxes);
         // A first showing ends with OK, so the dialog's fields hold other texts than the next start.
         Texts first{QStringLiteral("a"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("5"),
                     QStringLiteral("1")};
@@ -416,7 +415,7 @@ private Q_SLOTS:
     }
 
     void textsPassThroughUnchanged() {
-        TForm3 form;
+        TForm3 form(m_boxes);
         Texts texts{QStringLiteral("華氏(℉)"), QStringLiteral("1.0"), QStringLiteral("32.00"),
                     QStringLiteral(" 1E308"), QStringLiteral("-459.67")};
         const Texts start = texts;
@@ -494,7 +493,7 @@ private Q_SLOTS:
 
         DialogRecorder boxes;
         const tavrin::test::DecimalSymbolOverride symbol(decimal.toLatin1());
-        TForm3 form;
+        TForm3 form(boxes);
         bool stayedOpen = false;
         QWidget* focusAfter = nullptr;
         const Texts start = texts;
@@ -516,29 +515,38 @@ private Q_SLOTS:
             QCOMPARE(focusAfter, static_cast<QWidget*>(form.FEdit(focusField)));
     }
 
-    void hookAnswersInsteadOfTheDialog() {
-        TForm3 form;
-        std::array<QString, 5> seen;
-        tavrin::ui::SetUnitDataQueryHook(
-            [&](const QString& title, const QString&,
-                const std::array<QString, 5>& start) -> std::optional<std::array<QString, 5>> {
-                seen = start;
-                if (title == QLatin1String("no"))
-                    return std::nullopt;
-                return std::array<QString, 5>{QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("3"),
-                                              QStringLiteral("4"), QStringLiteral("1")};
+    // Settings mode asks through the rules' port: nothing on a refusal, else the five texts as
+    // confirmed, carried over as UTF-8 both ways.
+    void theRulesGetTheConfirmedTexts() {
+        TForm3 form(m_boxes);
+        tavrin::rules::UnitQuery& query = form;
+        const tavrin::rules::UnitTexts start{"公尺(m)", "1", "0", "9.99999E99", "0"};
+        const auto ask = [&](const char* title, const std::function<void(TForm3&)>& act) {
+            QTimer::singleShot(0, &form, [&form, act] {
+                if (QTest::qWaitForWindowActive(&form))
+                    act(form);
             });
-        QString a = QStringLiteral("a"), b = QStringLiteral("1"), c = QStringLiteral("0"),
-                d = QStringLiteral("9"), e = QStringLiteral("0");
-        QVERIFY(!form.UnitDataQuery(QStringLiteral("no"), {}, a, b, c, d, e));
-        QCOMPARE(a, QStringLiteral("a"));
-        QVERIFY(form.UnitDataQuery(QStringLiteral("yes"), {}, a, b, c, d, e));
-        QCOMPARE(seen[0], QStringLiteral("a"));
-        QCOMPARE((std::array<QString, 5>{a, b, c, d, e}),
-                 (std::array<QString, 5>{QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("3"),
-                                         QStringLiteral("4"), QStringLiteral("1")}));
+            return query.UnitDataQuery(title, "請輸入各項設定", start);
+        };
+        QString shownName;
+        QVERIFY(!ask("no", [&](TForm3& f) {
+            shownName = f.FEdit(1)->text();
+            Button(f, "Button2")->click();
+        }));
+        QCOMPARE(shownName, QStringLiteral("公尺(m)"));
+        const auto answer = ask("<<長度>> 增加一單位", [](TForm3& f) {
+            f.FEdit(2)->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(f.FEdit(2), QStringLiteral("1000"));
+            Button(f, "Button1")->click();
+        });
+        QCOMPARE(form.windowTitle(), QStringLiteral("<<長度>> 增加一單位"));
+        QVERIFY(answer);
+        QCOMPARE(*answer, (tavrin::rules::UnitTexts{"公尺(m)", "1000", "0", "9.99999E99", "0"}));
         QVERIFY(!form.isVisible());
     }
+
+private:
+    tavrin::ui::DialogPort m_boxes;
 };
 
 TAVRIN_TEST_MAIN(TestUnitData)

@@ -3,7 +3,6 @@
 #include "platform/Beep.h"
 #include "platform/Big5.h"
 #include "platform/DecimalSymbol.h"
-#include "ui/Dialogs.h"
 
 #include <QFile>
 #include <QLabel>
@@ -64,34 +63,41 @@ BeepRecorder::~BeepRecorder() {
     platform::SetBeepSink({});
 }
 
-DialogRecorder::DialogRecorder() {
-    ui::DialogHooks hooks;
-    hooks.errorBox = [this](const QString& text) { errors << text; };
-    hooks.message = [this](const QString& text) { messages << text; };
-    hooks.confirmation = [this](const QString& text) {
-        confirmations << text;
-        if (confirmAnswers.empty())
-            return true;
-        const bool answer = confirmAnswers.front();
-        confirmAnswers.erase(confirmAnswers.begin());
-        return answer;
-    };
-    hooks.textQuery = [this](const QString& title, const QString& prompt,
-                             const QString& initial) -> std::optional<QString> {
-        queries.push_back({title, prompt, initial});
-        if (queryAnswers.empty())
-            return std::nullopt;
-        // Copied out as a plain text and a flag: g++ 12 misreads a moved std::optional<QString>.
-        const bool given = queryAnswers.front().has_value();
-        const QString text = queryAnswers.front().value_or(QString());
-        queryAnswers.erase(queryAnswers.begin());
-        return given ? std::optional<QString>(text) : std::nullopt;
-    };
-    ui::SetDialogHooks(std::move(hooks));
+void DialogRecorder::Beep() {
+    platform::Beep();
 }
 
-DialogRecorder::~DialogRecorder() {
-    ui::SetDialogHooks({});
+void DialogRecorder::Message(const std::string& text) {
+    messages << QString::fromStdString(text);
+}
+
+void DialogRecorder::ErrorBox(const std::string& message) {
+    // As the error box shows it.
+    errors << QString::fromStdString(message) + QLatin1Char('.');
+}
+
+bool DialogRecorder::Confirm(const std::string& text) {
+    confirmations << QString::fromStdString(text);
+    if (confirmAnswers.empty())
+        return true;
+    const bool answer = confirmAnswers.front();
+    confirmAnswers.erase(confirmAnswers.begin());
+    return answer;
+}
+
+std::optional<std::string> DialogRecorder::AskText(const std::string& title, const std::string& prompt,
+                                                   const std::string& initial) {
+    queries.push_back(
+        {QString::fromStdString(title), QString::fromStdString(prompt), QString::fromStdString(initial)});
+    if (queryAnswers.empty())
+        return std::nullopt;
+    // Copied out as a plain text and a flag: g++ 12 misreads a moved std::optional<QString>.
+    const bool given = queryAnswers.front().has_value();
+    const QString text = queryAnswers.front().value_or(QString());
+    queryAnswers.erase(queryAnswers.begin());
+    if (!given)
+        return std::nullopt;
+    return text.toStdString();
 }
 
 void DialogRecorder::clear() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Beep.h"
+#include "rules/Ports.h"
 
 #include <QApplication>
 #include <QColor>
@@ -69,13 +70,20 @@ private:
     std::vector<platform::BeepSound> m_sounds;
 };
 
-// Records the standard boxes instead of showing them, and answers them from a script, for its lifetime.
-class DialogRecorder final {
+// Handed to a window in place of the program's boxes: records them instead of showing them, and
+// answers them from a script. Beeps still go to the platform's beep (see BeepRecorder).
+class DialogRecorder final : public rules::Dialogs {
 public:
-    DialogRecorder();
-    ~DialogRecorder();
+    DialogRecorder() = default;
     DialogRecorder(const DialogRecorder&) = delete;
     DialogRecorder& operator=(const DialogRecorder&) = delete;
+
+    void Beep() override;
+    void Message(const std::string& text) override;
+    void ErrorBox(const std::string& message) override;
+    bool Confirm(const std::string& text) override;
+    std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                       const std::string& initial) override;
 
     QStringList errors;        // error box texts (with the final ".")
     QStringList messages;      // message box texts
