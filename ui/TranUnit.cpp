@@ -213,10 +213,6 @@ void TForm1::FormCreate() {
     }
 }
 
-void TForm1::ListToPage() {
-    m_conversion.ListToPage();
-}
-
 void TForm1::PageControl1Change(QObject* requester) {
     m_conversion.PageControl1Change(requester == this ? rules::Requester::Program : rules::Requester::User);
 }

@@ -42,9 +42,6 @@ public:
     // The pages and what each remembers.
     rules::ConversionPages& Conversion() { return m_conversion; }
 
-    // Rebuilds the pages from the quantity list; the first page is then active and holds no pair.
-    // Throws the table's errors; PageChangeEnabled is on again in every case.
-    void ListToPage();
     // The page-change step for the active page. `requester` is this window (start-up, after a
     // rebuild: no focus change) or the page control (a user's change: the field takes the focus).
     // Throws the table's errors; PageChangeEnabled is on again in every case.
@@ -65,9 +62,6 @@ public:
     void EditKeyDown(QObject* sender);
     void EditKeyUp(QObject* sender);
     void EditEnd(QObject* sender);
-
-    // The decimal symbol in force.
-    char Decimal() const { return m_conversion.Decimal(); }
 
     EntryField* FEdit(int n) const;
     QLabel* FLabel(int n) const;
