@@ -19,22 +19,8 @@ namespace {
 
 enum Control : int { kButtonSet = 100, kButtonCa1, kSpeedButton2, kButtonEnd, kPageControl1 };
 
+using namespace rules::forms::main_window;
 constexpr int kPairs = rules::ConversionPages::kPairs;
-constexpr COLORREF kNoteColour = RGB(0x80, 0, 0);
-// The foot of the last row of entry fields on a page, at 120 dpi (their labels' text ends above it).
-constexpr int kPairsBottom = 16 + 32 * 9 + 27;
-
-// Where pair n stands on a page, at 120 dpi: odd numbers on the left, even ones on the right.
-Box LabelBox(int n) {
-    const int row = (n - 1) / 2;
-    const int left = n % 2 == 1 ? 9 : (n == 2 ? 352 : 353);
-    return {left, 16 + 32 * row, 150, 34};
-}
-
-Box EditBox(int n) {
-    const int row = (n - 1) / 2;
-    return {n % 2 == 1 ? 168 : 512, 16 + 32 * row, 129, 27};
-}
 
 } // namespace
 
@@ -45,16 +31,18 @@ MainWindow::MainWindow(rules::TableDocument& table, const rules::TextCodec& code
 
 void MainWindow::CreateWindows() {
     Create({kMainClass, kAppTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-            WS_EX_CONTROLPARENT, 657, 431, true, nullptr, COLOR_BTNFACE});
+            WS_EX_CONTROLPARENT, kWidth, kHeight, true, nullptr, COLOR_BTNFACE});
     CreateToolbar();
     PageControl1 = CreateWindowExW(
         WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"",
         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_MULTILINE | TCS_FOCUSNEVER, 0, 0, 0,
         0, Handle(), reinterpret_cast<HMENU>(kPageControl1), GetModuleHandleW(nullptr), nullptr);
-    m_layout.Add(PageControl1, {0, 33, 657, 398}, {Family::Kai, 17});
+    m_layout.Add(PageControl1, kPages);
     // On the page area's own white, not the window's grey.
-    m_pageNote = CreateLabel(Handle(), L"", {colour::kBlack, false, colour::kWhite, DT_CENTER, true});
-    m_layout.Add(m_pageNote, {40, 120, 577, 160}, {Family::Kai, 20});
+    m_pageNote = CreateLabel(
+        Handle(), L"",
+        {ColourOf(kPageNote.text), false, ColourOf(kPageNote.paper), TextAlign(kPageNote.align), true});
+    m_layout.Add(m_pageNote, kPageNote);
     ShowWindow(m_pageNote, SW_HIDE);
     PanelTmp = CreatePanel(Handle(), {}, false);
     m_settings.CreateControls(Handle(), m_layout);
@@ -77,27 +65,29 @@ void MainWindow::CreateWindows() {
 
 void MainWindow::CreateToolbar() {
     Panel4 = CreatePanel(Handle(), {}, true);
-    m_layout.Add(Panel4, {0, 0, 657, 33});
-    const FontStyle kai20{Family::Kai, 20};
-    ButtonSet = CreateButton(Panel4, kButtonSet, L"設定", ButtonKind::PushSkipTab, IDP_TOOLS);
-    m_layout.Add(ButtonSet, {0, 0, 105, 33}, kai20);
-    ButtonCa1 = CreateButton(Panel4, kButtonCa1, L"小算盤", ButtonKind::PushSkipTab, IDP_CALCULATOR);
-    m_layout.Add(ButtonCa1, {112, 1, 121, 32}, kai20);
-    const std::wstring about = Wide(rules::kAboutCaption);
-    SpeedButton2 = CreateButton(Panel4, kSpeedButton2, about, ButtonKind::Graphic, IDP_TELEPHONE);
-    AddToolTip(SpeedButton2, about);
-    m_layout.Add(SpeedButton2, {248, 0, 41, 33});
-    ButtonEnd = CreateButton(Panel4, kButtonEnd, L"離開", ButtonKind::PushSkipTab, IDP_EXIT);
-    m_layout.Add(ButtonEnd, {552, 0, 97, 33}, kai20);
+    m_layout.Add(Panel4, kToolbar);
+    const auto button = [this](int id, const rules::forms::Control& described, int picture) {
+        const HWND made = CreateButton(Panel4, id, Wide(described.caption), ButtonKind::PushSkipTab, picture);
+        m_layout.Add(made, described);
+        return made;
+    };
+    ButtonSet = button(kButtonSet, kSettings, IDP_TOOLS);
+    ButtonCa1 = button(kButtonCa1, kCalculator, IDP_CALCULATOR);
+    // The picture button's window text is what screen readers announce.
+    SpeedButton2 =
+        CreateButton(Panel4, kSpeedButton2, Wide(kAbout.SpokenName()), ButtonKind::Graphic, IDP_TELEPHONE);
+    AddToolTip(SpeedButton2, Wide(kAbout.hint));
+    m_layout.Add(SpeedButton2, kAbout.box);
+    ButtonEnd = button(kButtonEnd, kExit, IDP_EXIT);
 }
 
 void MainWindow::CreatePairs() {
     for (int n = 1; n <= kPairs; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
         m_labels[i] = CreateLabel(PanelTmp, L"L", {colour::kBlack, true, 0, DT_RIGHT, true});
-        m_layout.Add(m_labels[i], LabelBox(n), {Family::Kai, 17});
+        m_layout.Add(m_labels[i], PairLabelBox(n), kPairLabelFont);
         m_edits[i] = CreateField(PanelTmp, *this, {n, rules::kTypedLimit, false});
-        m_layout.Add(m_edits[i], EditBox(n), {Family::Times, 17});
+        m_layout.Add(m_edits[i], PairFieldBox(n), kPairFieldFont);
     }
 }
 
@@ -137,8 +127,10 @@ void MainWindow::PlacePage(std::size_t index, const RECT& area, UINT dpi) {
     SetWindowPos(m_pageWindows[index], nullptr, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (const HWND note = m_moreUnits[index]) {
-        SendMessageW(note, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 13}, dpi)), FALSE);
-        SetWindowPos(note, nullptr, Px(168), 0, Px(473), Px(16), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(note, WM_SETFONT, reinterpret_cast<WPARAM>(Font(kMoreUnits.font, dpi)), FALSE);
+        const rules::forms::Box& box = kMoreUnits.box;
+        SetWindowPos(note, nullptr, win32::Px(box.left, dpi), win32::Px(box.top, dpi),
+                     win32::Px(box.width, dpi), win32::Px(box.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -224,7 +216,7 @@ void MainWindow::AddPage(const std::string& quantity, std::size_t units) {
     if (units > static_cast<std::size_t>(kPairs)) {
         // Only 20 units have a place; the page says how many more the table holds.
         note = CreateLabel(page, Wide(rules::messages::MoreUnits(units, kPairs)),
-                           {kNoteColour, true, 0, DT_RIGHT});
+                           {ColourOf(kMoreUnits.text), true, 0, TextAlign(kMoreUnits.align)});
     }
     m_moreUnits.push_back(note);
     // Each move is a round trip to the window server: the pages placed already move only when the new
