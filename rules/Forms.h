@@ -30,6 +30,37 @@ struct Font {
 // Colour roles by the names the layout was drawn with; Default leaves the face's own.
 enum class Colour { Default, Black, White, Blue, Red, Green, Yellow, Purple, Teal, Aqua, Maroon };
 
+struct Rgb {
+    int red = 0, green = 0, blue = 0;
+};
+// The colour a role names (Default: black, for a face that has none of its own).
+constexpr Rgb RgbOf(Colour role) {
+    switch (role) {
+    case Colour::Default:
+    case Colour::Black:
+        break;
+    case Colour::White:
+        return {255, 255, 255};
+    case Colour::Blue:
+        return {0, 0, 255};
+    case Colour::Red:
+        return {255, 0, 0};
+    case Colour::Green:
+        return {0, 128, 0};
+    case Colour::Yellow:
+        return {255, 255, 0};
+    case Colour::Purple:
+        return {128, 0, 128};
+    case Colour::Teal:
+        return {0, 128, 128};
+    case Colour::Aqua:
+        return {0, 255, 255};
+    case Colour::Maroon:
+        return {128, 0, 0};
+    }
+    return {0, 0, 0};
+}
+
 enum class Align { Left, Centre, Right };
 
 struct Control {
@@ -122,7 +153,7 @@ inline constexpr Font kPairFieldFont = kTimes17;
 // The foot of the last row of entry fields on a page (their labels' text ends above it).
 inline constexpr int kPairsBottom = PairFieldBox(20).top + PairFieldBox(20).height;
 // The note of a page with more units than pairs, at the top of the page.
-inline constexpr Control kMoreUnits{.name = "MoreUnits",
+inline constexpr Control kMoreUnits{.name = "LabelMoreUnits",
                                     .box = {168, 0, 473, 16},
                                     .font = {Family::Kai, 13},
                                     .text = Colour::Maroon,

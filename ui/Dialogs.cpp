@@ -59,7 +59,7 @@ bool LoadStandardButtonTexts() {
 }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
-    const QString text = message + QLatin1Char('.');
+    const QString text = QString::fromStdString(rules::ErrorBoxText(message.toStdString()));
     if (Hooks().errorBox) {
         Hooks().errorBox(text);
         return;

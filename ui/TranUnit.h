@@ -113,7 +113,6 @@ private:
     rules::TableDocument m_table;
     DialogPort m_dialogs{this};
     rules::ConversionPages m_conversion;
-    bool m_activatedOnce = false;
     bool m_shownOnce = false;
 };
 

@@ -12,32 +12,10 @@ bool HighContrast() {
 }
 
 COLORREF ColourOf(rules::forms::Colour role, COLORREF fallback) {
-    using rules::forms::Colour;
-    switch (role) {
-    case Colour::Default:
+    if (role == rules::forms::Colour::Default)
         return fallback;
-    case Colour::Black:
-        return colour::kBlack;
-    case Colour::White:
-        return colour::kWhite;
-    case Colour::Blue:
-        return colour::kBlue;
-    case Colour::Red:
-        return colour::kRed;
-    case Colour::Green:
-        return colour::kGreen;
-    case Colour::Yellow:
-        return colour::kYellow;
-    case Colour::Purple:
-        return colour::kPurple;
-    case Colour::Teal:
-        return colour::kTeal;
-    case Colour::Aqua:
-        return colour::kAqua;
-    case Colour::Maroon:
-        return colour::kMaroon;
-    }
-    return fallback;
+    const rules::forms::Rgb rgb = rules::forms::RgbOf(role);
+    return RGB(rgb.red, rgb.green, rgb.blue);
 }
 
 UINT TextAlign(rules::forms::Align align) {

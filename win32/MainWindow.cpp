@@ -51,14 +51,7 @@ void MainWindow::CreateWindows() {
     m_settings.FitColumns(Dpi());
     EnableNavigation(Handle());
 
-    try {
-        m_table.Load();
-        m_pages.RebuildPages();
-    } catch (const std::exception& error) {
-        // The window still opens; its page area says what happened.
-        m_loadFailed = m_pageWindows.empty();
-        ShowError(error);
-    }
+    m_pages.StartUp([this] { m_table.Load(); });
     UpdatePageNote();
     CentreOnScreen(Handle());
 }
@@ -150,8 +143,7 @@ void MainWindow::ShowPage(std::optional<std::size_t> index) {
 void MainWindow::UpdatePageNote() {
     const bool none = m_pageWindows.empty();
     if (none) {
-        const std::string_view note = m_loadFailed ? m_table.LoadFailedNote() : rules::messages::kNoQuantity;
-        SetWindowTextW(m_pageNote, Wide(note).c_str());
+        SetWindowTextW(m_pageNote, Wide(m_pages.NoPageNote()).c_str());
     }
     // Only a change is sent: every page added asks again. The page control's own state, not whether
     // it shows: at creation the window itself is hidden.
@@ -341,7 +333,6 @@ void MainWindow::ShowConversion(bool shown) {
 void MainWindow::SettingsLeft(bool changed) {
     if (changed) {
         try {
-            m_loadFailed = false;
             m_pages.RebuildPages();
         } catch (const std::exception& error) {
             ShowError(error);
@@ -357,13 +348,16 @@ void MainWindow::ShowHelp(bool settings) {
 }
 
 void MainWindow::ButtonCaClick(bool settings) {
-    const rules::CalculatorOutcome outcome = LaunchCalculator(Handle());
-    if (!rules::FocusReturns(outcome))
-        return;
-    if (settings)
+    switch (rules::FocusAfter(LaunchCalculator(Handle()), settings, m_pages.OnActivePage(1))) {
+    case rules::FocusAfterCalculator::Grid:
         SetFocus(m_settings.Grid());
-    else if (m_pages.OnActivePage(1))
+        break;
+    case rules::FocusAfterCalculator::FirstField:
         Focus(1);
+        break;
+    case rules::FocusAfterCalculator::Stay:
+        break;
+    }
 }
 
 void MainWindow::ShowError(const std::exception& error) {
@@ -443,13 +437,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             m_pages.KeyboardLeft();
-        } else if (!HIWORD(wParam) && !m_activated) {
-            // The first activation: the first field in tab order, entered with its text selected.
-            m_activated = true;
-            if (m_pages.OnActivePage(1) && IsWindowVisible(PageControl1)) {
-                Focus(1);
-                return 0;
-            }
+        } else if (!HIWORD(wParam) && m_pages.FirstActivation(IsWindowVisible(PageControl1) != FALSE)) {
+            Focus(1);
+            return 0;
         }
         break; // the window keeps and gives back the focus
     case WM_SETTINGCHANGE:
