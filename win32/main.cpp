@@ -105,7 +105,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto program = std::make_unique<Program>();
     g_program = program.get();
     SetKeyFilter([](const MSG& message) { return g_program->KeyFilter(message); });
-    rules::SteadyClock clock;
+    tavrin::rules::SteadyClock clock;
     const int code = tavrin::rules::RunStartUp(*program, clock);
     SetKeyFilter(nullptr);
     g_program = nullptr;
