@@ -4,6 +4,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/WindowActivation.h"
 #include "rules/StartUpSequence.h"
+#include "rules/TextCodec.h"
 #include "ui/Colours.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpForm.h"
@@ -22,11 +23,6 @@
 using namespace tavrin;
 
 namespace {
-
-class SteadyClock final : public rules::Clock {
-public:
-    std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
-};
 
 // The start-up steps with this program's windows.
 class QtStartUp final : public rules::StartUpSteps {
@@ -81,8 +77,8 @@ public:
 
     void ApplicationError(const std::exception* error) override {
         Form2.reset();
-        QMessageBox::critical(nullptr, QStringLiteral("Application Error"),
-                              error ? ui::ErrorText(*error) : QStringLiteral("Unknown error"));
+        QMessageBox::critical(nullptr, ui::FromUtf8(rules::kApplicationErrorTitle),
+                              QString::fromStdString(rules::ApplicationErrorText(error, platform::Codec())));
         app::StartupMutex().Release();
     }
 
@@ -109,6 +105,6 @@ int main(int argc, char* argv[]) {
 
     // The windows go before the application object does.
     QtStartUp steps(launchToken);
-    SteadyClock clock;
+    rules::SteadyClock clock;
     return rules::RunStartUp(steps, clock);
 }

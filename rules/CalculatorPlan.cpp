@@ -26,4 +26,12 @@ bool FocusReturns(CalculatorOutcome outcome) {
     return outcome == CalculatorOutcome::Started || outcome == CalculatorOutcome::NotStarted;
 }
 
+FocusAfterCalculator FocusAfter(CalculatorOutcome outcome, bool inSettings, bool firstFieldOnPage) {
+    if (!FocusReturns(outcome))
+        return FocusAfterCalculator::Stay;
+    if (inSettings)
+        return FocusAfterCalculator::Grid;
+    return firstFieldOnPage ? FocusAfterCalculator::FirstField : FocusAfterCalculator::Stay;
+}
+
 } // namespace tavrin::rules

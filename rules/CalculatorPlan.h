@@ -45,4 +45,9 @@ enum class CalculatorOutcome {
 // calculator was brought forward: then it stays where it is.
 bool FocusReturns(CalculatorOutcome outcome);
 
+// Where the focus goes after the launcher: back to settings mode's grid, or to the first field where
+// it stands on the active page, or nowhere new.
+enum class FocusAfterCalculator { Stay, Grid, FirstField };
+FocusAfterCalculator FocusAfter(CalculatorOutcome outcome, bool inSettings, bool firstFieldOnPage);
+
 } // namespace tavrin::rules

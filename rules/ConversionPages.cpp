@@ -3,6 +3,7 @@
 #include "core/Conversion.h"
 #include "core/NumberText.h"
 #include "core/UnitTable.h"
+#include "rules/Messages.h"
 #include "rules/Ports.h"
 #include "rules/TableDocument.h"
 #include "rules/TextCodec.h"
@@ -98,7 +99,29 @@ void ConversionPages::PageControl1Change(Requester requester) {
     KeyRelease(remembered);
 }
 
+void ConversionPages::StartUp(const std::function<void()>& load) {
+    try {
+        load();
+        RebuildPages();
+    } catch (const std::exception& error) {
+        m_startUpFailed = m_pages.empty();
+        ShowError(error);
+    }
+}
+
+std::string_view ConversionPages::NoPageNote() const {
+    return m_startUpFailed ? m_table.LoadFailedNote() : messages::kNoQuantity;
+}
+
+bool ConversionPages::FirstActivation(bool pagesShown) {
+    if (m_activated)
+        return false;
+    m_activated = true;
+    return pagesShown && OnActivePage(1);
+}
+
 void ConversionPages::RebuildPages() {
+    m_startUpFailed = false;
     m_pageChangeEnabled = true;
     ListToPage();
     if (m_pages.empty())

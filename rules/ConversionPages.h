@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The main window's conversion: one page per quantity of the working table, one set of 20
@@ -83,6 +85,15 @@ public:
     // PageChangeEnabled on, ListToPage, the first page active and its page-change step: at start-up and
     // after settings mode changed the table. Throws as those do.
     void RebuildPages();
+    // Start-up: `load` reads the table, then the pages are built. An error is shown in the error box
+    // and the window still opens, its page area saying why it is empty (NoPageNote).
+    void StartUp(const std::function<void()>& load);
+    // What the page area says while it has no page: why start-up left it empty, until the pages are
+    // built again; otherwise that the table has no quantity.
+    std::string_view NoPageNote() const;
+    // The window is activated; true once, at its first activation, when the first field is to take
+    // the focus with its text selected: it stands on the active page and the pages show.
+    bool FirstActivation(bool pagesShown);
     // The user picked another page: the step, with an error shown in the error box.
     void UserChangedPage();
 
@@ -118,6 +129,8 @@ private:
     Dialogs& m_dialogs;
     char m_decimal = '.';
     bool m_pageChangeEnabled = false;
+    bool m_startUpFailed = false;
+    bool m_activated = false;
     // A field saw a key go down since the last error box.
     bool m_keyDownSeen = false;
     std::vector<PageMemory> m_pages;

@@ -43,6 +43,12 @@ public:
     virtual std::chrono::steady_clock::time_point Now() = 0;
 };
 
+// The system's monotonic clock, which both programs run on.
+class SteadyClock final : public Clock {
+public:
+    std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+};
+
 // The splash stays at least this long: the main window is created no earlier.
 inline constexpr std::chrono::seconds kSplashTime{1};
 

@@ -71,6 +71,16 @@ std::string ErrorText(const std::exception& error, const TextCodec& codec) {
     return error.what();
 }
 
+std::string ErrorBoxText(std::string_view message) {
+    std::string text(message);
+    text += '.';
+    return text;
+}
+
+std::string ApplicationErrorText(const std::exception* error, const TextCodec& codec) {
+    return ErrorBoxText(error ? ErrorText(*error, codec) : "Unknown error");
+}
+
 std::size_t Utf16Length(std::string_view utf8) {
     std::size_t units = 0;
     ForEachCharacter(utf8, [&](std::string_view, std::size_t n) {

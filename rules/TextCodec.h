@@ -28,6 +28,12 @@ std::string FirstNonBig5(const TextCodec& codec, std::string_view utf8);
 // file refused for its size and running out of memory are said in words; other messages are the
 // library's.
 std::string ErrorText(const std::exception& error, const TextCodec& codec);
+// The error box's text: the message followed by "." (always appended).
+std::string ErrorBoxText(std::string_view message);
+// The text of the box, titled kApplicationErrorTitle, that reports an error no handler caught; null
+// where the error is not known.
+std::string ApplicationErrorText(const std::exception* error, const TextCodec& codec);
+inline constexpr std::string_view kApplicationErrorTitle = "Application Error";
 
 // The most of a table text that a box quotes, in UTF-16 units.
 inline constexpr std::size_t kExcerptUnits = 40;

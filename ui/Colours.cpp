@@ -14,6 +14,13 @@
 
 namespace tavrin::ui {
 
+QColor ColourOf(rules::forms::Colour role, const QColor& fallback) {
+    if (role == rules::forms::Colour::Default)
+        return fallback;
+    const rules::forms::Rgb rgb = rules::forms::RgbOf(role);
+    return {rgb.red, rgb.green, rgb.blue};
+}
+
 namespace {
 
 // On a light background the layout's own colour is the one to keep: a variant goes little further

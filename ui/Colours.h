@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/Forms.h"
+
 #include <QColor>
 #include <QPalette>
 
@@ -8,6 +10,9 @@ class QRect;
 class QWidget;
 
 namespace tavrin::ui {
+
+// A described colour role; `fallback` where it leaves the colour to the face.
+QColor ColourOf(rules::forms::Colour role, const QColor& fallback = Qt::black);
 
 // WCAG 2 relative luminance, from 0 (black) to 1 (white), and the contrast ratio of two colours,
 // from 1 to 21.

@@ -27,13 +27,12 @@ void ConversionPage::setUnitCount(std::size_t total, std::size_t shown) {
         return;
     }
     if (!m_note) {
+        using rules::forms::main_window::kMoreUnits;
         m_note = new QLabel(this);
-        m_note->setObjectName(QStringLiteral("LabelMoreUnits"));
-        m_note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_note->setFont(PixelFont(kKaiFamily, 13));
-        SetTextColour(m_note, QPalette::WindowText, QColor(0x80, 0, 0));
         // The strip above the first row of pairs is the only room a full page leaves.
-        Place(m_note, 168, 0, 473, 16);
+        Describe(m_note, kMoreUnits);
+        m_note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetTextColour(m_note, QPalette::WindowText, ColourOf(kMoreUnits.text));
     }
     m_note->setText(QString::fromStdString(rules::messages::MoreUnits(total, shown)));
 }

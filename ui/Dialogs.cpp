@@ -57,8 +57,8 @@ bool LoadStandardButtonTexts() {
 }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
-    Centred<QMessageBox> box(QMessageBox::Critical, kAppTitle, message + QLatin1Char('.'), QMessageBox::Ok,
-                             parent);
+    const QString text = QString::fromStdString(rules::ErrorBoxText(message.toStdString()));
+    Centred<QMessageBox> box(QMessageBox::Critical, kAppTitle, text, QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -45,28 +45,22 @@ void SetPaperColours(QWidget* widget, const QColor& text) {
         SetTextColour(widget, role, text);
 }
 
-QLabel* MakeAboutLabel(QWidget* panel, const char* name, int left, int top, int width, int height,
-                       const QFont& font) {
+using namespace rules::forms::help;
+
+QLabel* MakeAboutLabel(QWidget* panel, const rules::forms::Control& described) {
     auto* label = new QLabel(panel);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(font);
-    Place(label, left, top, width, height);
+    Describe(label, described);
     return label;
 }
-
-// The colours of the window toolkit the layout was drawn with.
-const QColor kGreen(0x00, 0x80, 0x00);
-const QColor kPurple(0x80, 0x00, 0x80);
 
 } // namespace
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form4"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(
-        QString::fromUtf8(rules::kHelpCaption.data(), static_cast<qsizetype>(rules::kHelpCaption.size())));
+    setWindowTitle(FromUtf8(rules::kHelpCaption));
     setWindowIcon(PictureIcon(QStringLiteral("help")));
-    setFixedSize(Scaled(594), Scaled(472));
+    setFixedSize(Scaled(kWidth), Scaled(kHeight));
     setFont(PixelFont(kSansFamily, 13));
     setAutoFillBackground(true);
     SetPaperColours(this, Qt::black);
@@ -76,23 +70,19 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
 }
 
 QString TForm4::AboutCaption() {
-    return QString::fromUtf8(rules::kAboutCaption.data(),
-                             static_cast<qsizetype>(rules::kAboutCaption.size()));
+    return FromUtf8(rules::kAboutCaption);
 }
 
 void TForm4::createMemo() {
     MemoHelp = new QTextEdit(this);
-    MemoHelp->setObjectName(QStringLiteral("MemoHelp"));
-    MemoHelp->setAccessibleName(QStringLiteral("設定說明"));
+    Describe(MemoHelp, kText);
     MemoHelp->setReadOnly(true);
     MemoHelp->setFrameShape(QFrame::NoFrame);
     MemoHelp->setFocusPolicy(Qt::NoFocus);
     MemoHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoHelp->setLineWrapMode(QTextEdit::NoWrap);
-    MemoHelp->setFont(PixelFont(kKaiFamily, 20));
-    SetPaperColours(MemoHelp, Qt::blue);
-    Place(MemoHelp, 0, 0, 594, 472);
+    SetPaperColours(MemoHelp, ColourOf(kText.text));
 }
 
 void TForm4::fillHelpText() {
@@ -102,45 +92,43 @@ void TForm4::fillHelpText() {
     MemoHelp->setPlainText(lines.join(QLatin1Char('\n')));
     // The lines are broken by hand for this height: one character height per line, as the
     // layout was drawn, so all 23 fit without a scroll bar.
+    static_assert(kLineStep == kText.font.height);
     MemoHelp->document()->setDocumentMargin(Scaled(2));
     QTextCursor cursor(MemoHelp->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
-    format.setLineHeight(Scaled(20), QTextBlockFormat::FixedHeight);
+    format.setLineHeight(Scaled(kLineStep), QTextBlockFormat::FixedHeight);
     cursor.mergeBlockFormat(format);
 }
 
 void TForm4::createPanel() {
     Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Describe(Panel1, kAboutPanel);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
     Panel1->setAutoFillBackground(true);
-    SetColours(Panel1, Qt::black, kGreen);
-    Place(Panel1, 0, 0, 594, 472);
+    SetColours(Panel1, Qt::black, ColourOf(kAboutPanel.paper));
 
+    // The picture inside the panel's one-pixel frame.
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Place(Image1, 1, 1, 592, 470);
+    Place(Image1, 1, 1, kAboutPanel.box.width - 2, kAboutPanel.box.height - 2);
     Image1->setScaledContents(true);
 
-    Label1 = MakeAboutLabel(Panel1, "Label1", 88, 96, 406, 43, PixelFont(kKaiFamily, 43, true));
-    Label2 = MakeAboutLabel(Panel1, "Label2", 112, 160, 374, 33, PixelFont(kKaiFamily, 33));
-    Label3 = MakeAboutLabel(Panel1, "Label3", 264, 336, 300, 23, PixelFont(kKaiFamily, 23));
-    Label4 = MakeAboutLabel(Panel1, "Label4", 264, 368, 257, 49, PixelFont(kTimesFamily, 20));
+    Label1 = MakeAboutLabel(Panel1, kTitle);
+    Label2 = MakeAboutLabel(Panel1, kVersion);
+    Label3 = MakeAboutLabel(Panel1, kCredit);
+    Label4 = MakeAboutLabel(Panel1, kContact);
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetAboutTexts(kAppTitle, {}, {}, {});
 }
 
 void TForm4::createButton() {
-    Button1 = new QPushButton(QStringLiteral("退  出"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAccessibleName(Button1->text());
-    Button1->setFont(PixelFont(kKaiFamily, 20));
+    Button1 = new QPushButton(FromUtf8(kClose.caption), this);
+    Describe(Button1, kClose);
     // Not the window's default button: Enter presses it only while it has the focus (keyPressEvent).
     Button1->setAutoDefault(false);
-    Place(Button1, 496, 8, 94, 33);
     Button1->raise();
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
 }
@@ -171,10 +159,11 @@ void TForm4::colourAboutLabels() {
     if (Image1->pixmap().isNull())
         return; // the picture is drawn at the first showing, and the colours with it
     const QImage picture = Image1->pixmap().toImage();
-    const std::pair<QLabel*, QColor> colours[] = {
-        {Label1, Qt::red}, {Label2, Qt::blue}, {Label3, Qt::yellow}, {Label4, kPurple}};
+    const std::pair<QLabel*, rules::forms::Colour> colours[] = {
+        {Label1, kTitle.text}, {Label2, kVersion.text}, {Label3, kCredit.text}, {Label4, kContact.text}};
     for (const auto& [label, wanted] : colours)
-        SetColours(label, ReadableOnPicture(wanted, picture, label->geometry().translated(-Image1->pos())));
+        SetColours(label, ReadableOnPicture(ColourOf(wanted), picture,
+                                            label->geometry().translated(-Image1->pos())));
 }
 
 bool TForm4::event(QEvent* event) {

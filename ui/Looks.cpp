@@ -54,6 +54,14 @@ QFont PixelFont(const QString& family, int px120, bool bold, bool scale) {
     return font;
 }
 
+QFont PixelFont(const rules::forms::Font& font, bool scale) {
+    using rules::forms::Family;
+    const QString& family = font.family == Family::Kai     ? kKaiFamily
+                            : font.family == Family::Times ? kTimesFamily
+                                                           : kSansFamily;
+    return PixelFont(family, font.height, font.bold, scale);
+}
+
 namespace {
 
 // The frame a top-level window has or will have: from the window manager where it says, else from
@@ -99,6 +107,18 @@ void CentreOnScreen(QWidget* window) {
 
 void Place(QWidget* widget, int left, int top, int width, int height) {
     widget->setGeometry(ScaledRect(left, top, width, height));
+}
+
+void Place(QWidget* widget, const rules::forms::Box& box) {
+    Place(widget, box.left, box.top, box.width, box.height);
+}
+
+void Describe(QWidget* widget, const rules::forms::Control& control) {
+    widget->setObjectName(FromUtf8(control.name));
+    widget->setFont(PixelFont(control.font));
+    Place(widget, control.box);
+    if (const std::string_view spoken = control.SpokenName(); !spoken.empty())
+        widget->setAccessibleName(FromUtf8(spoken));
 }
 
 } // namespace tavrin::ui

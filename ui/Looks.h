@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/Forms.h"
 #include "rules/Messages.h"
 
 #include <QColor>
@@ -8,18 +9,24 @@
 #include <QRect>
 #include <QString>
 
+#include <string_view>
+
 class QWidget;
 
 namespace tavrin::ui {
 
+// The program's own UTF-8 texts.
+inline QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // The family names the windows ask for; RegisterFontSubstitutions() maps them to fonts Debian has.
-inline const QString kKaiFamily = QStringLiteral("標楷體");
-inline const QString kTimesFamily = QStringLiteral("Times New Roman");
-inline const QString kSansFamily = QStringLiteral("MS Sans Serif");
+inline const QString kKaiFamily = FromUtf8(rules::forms::kKaiFamily);
+inline const QString kTimesFamily = FromUtf8(rules::forms::kTimesFamily);
+inline const QString kSansFamily = FromUtf8(rules::forms::kSansFamily);
 
 // The application title: main window caption and the title of every message box.
-inline const QString kAppTitle = QString::fromUtf8(rules::messages::kAppTitle.data(),
-                                                   static_cast<qsizetype>(rules::messages::kAppTitle.size()));
+inline const QString kAppTitle = FromUtf8(rules::messages::kAppTitle);
 
 // Once at start-up, before any window exists.
 void RegisterFontSubstitutions();
@@ -35,6 +42,7 @@ QRect ScaledRect(int left, int top, int width, int height);
 
 // A font whose character height is `px120` pixels at 120 dpi (scaled unless `scale` is false).
 QFont PixelFont(const QString& family, int px120, bool bold = false, bool scale = true);
+QFont PixelFont(const rules::forms::Font& font, bool scale = true);
 
 // Centres a window, frame and all, in its screen's available area; a window too large for it
 // keeps its top-left corner (and title bar) on the screen.
@@ -42,5 +50,9 @@ void CentreOnScreen(QWidget* window);
 
 // Puts a widget at a 120-dpi rectangle, scaled.
 void Place(QWidget* widget, int left, int top, int width, int height);
+void Place(QWidget* widget, const rules::forms::Box& box);
+
+// A described control's object name, font, place and accessible name.
+void Describe(QWidget* widget, const rules::forms::Control& control);
 
 } // namespace tavrin::ui

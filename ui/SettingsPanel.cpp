@@ -29,11 +29,7 @@ using platform::FromBig5;
 
 namespace {
 
-// Key reminders appended to the picture buttons' hints.
-const QString kR1 = QStringLiteral("\r\n=按\"Ctr+Return\"鍵");
-const QString kR2 = QStringLiteral("\r\n=按\"Insert\"鍵");
-const QString kR3 = QStringLiteral("\r\n=按\"Return\"鍵,或\r\n=雙擊滑鼠");
-const QString kR4 = QStringLiteral("\r\n=按\"Delete\"鍵");
+using namespace rules::forms::settings;
 
 constexpr const char* kHintProperty = "Hint";
 
@@ -87,59 +83,48 @@ void SettingsPanel::SetUnitEditor(rules::UnitQuery* unitEditor) {
 // ---- Layout --------------------------------------------------------------------------------------
 
 void SettingsPanel::createButtons() {
-    const auto flat = [this](const char* name, const QString& caption, int size, int l, int t, int w, int h) {
+    const auto flat = [this](const rules::forms::Control& described) {
         auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(caption);
-        button->setAccessibleName(caption);
+        button->setText(FromUtf8(described.caption));
+        Describe(button, described);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setFont(PixelFont(kKaiFamily, size));
-        Place(button, l, t, w, h);
         return button;
     };
-    SButtonDef = flat("SButtonDef", QStringLiteral("載入預設值"), 20, 176, 5, 129, 33);
-    SButtonSure = flat("SButtonSure", QStringLiteral("確 定"), 23, 528, 8, 109, 33);
-    SButtonAbrt = flat("SButtonAbrt", QStringLiteral("取 消"), 23, 528, 48, 109, 33);
+    SButtonDef = flat(kDefaults);
+    SButtonSure = flat(kOk);
+    SButtonAbrt = flat(kCancel);
     connect(SButtonDef, &QToolButton::clicked, this, [this] { m_mode.SButtonDefClick(); });
     connect(SButtonSure, &QToolButton::clicked, this, [this] { m_mode.SButtonSureClick(); });
     connect(SButtonAbrt, &QToolButton::clicked, this, [this] { m_mode.SButtonAbrtClick(); });
 
-    const auto picture = [this](const char* name, const QString& caption, const QString& icon, int l, int t,
-                                int w, int h) {
-        auto* button = new QPushButton(PictureIcon(icon), caption, this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAccessibleName(caption);
-        button->setFont(PixelFont(kKaiFamily, 20));
+    const auto picture = [this](const rules::forms::Control& described) {
+        auto* button =
+            new QPushButton(PictureIcon(FromUtf8(described.picture)), FromUtf8(described.caption), this);
+        Describe(button, described);
         button->setIconSize(QSize(Scaled(22), Scaled(22)));
         button->setAutoDefault(false);
-        Place(button, l, t, w, h);
         return button;
     };
-    SButtonHelp =
-        picture("SButtonHelp", QStringLiteral("設定說明"), QStringLiteral("settings_help"), 360, 8, 129, 33);
+    SButtonHelp = picture(kHelp);
     SButtonHelp->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
-    ButtonCa = picture("ButtonCa", QStringLiteral("小算盤"), QStringLiteral("calculator"), 360, 48, 129, 32);
+    ButtonCa = picture(kCalculator);
     ButtonCa->setFocusPolicy(Qt::StrongFocus);
     connect(SButtonHelp, &QPushButton::clicked, this, [this] { Q_EMIT helpAsked(); });
     connect(ButtonCa, &QPushButton::clicked, this, [this] { Q_EMIT calculatorAsked(ButtonCa); });
 }
 
-QToolButton* SettingsPanel::pictureButton(QWidget* parent, const char* name, const QString& icon,
-                                          const QString& base, const QString& reminder, int left, int top,
-                                          int width, int height) {
+QToolButton* SettingsPanel::pictureButton(QWidget* parent, const rules::forms::Control& described) {
     auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(PictureIcon(icon));
-    button->setIconSize(QSize(Scaled(width - 10), Scaled(height - 10)));
+    Describe(button, described);
+    button->setIcon(PictureIcon(FromUtf8(described.picture)));
+    button->setIconSize(QSize(Scaled(described.box.width - 10), Scaled(described.box.height - 10)));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAccessibleName(base);
-    const QString hint = base + reminder;
+    const QString hint = FromUtf8(described.hint);
     button->setProperty(kHintProperty, hint);
     QString shown = hint;
     button->setToolTip(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    Place(button, left, top, width, height);
     return button;
 }
 
@@ -151,41 +136,32 @@ void SettingsPanel::createQuantityPanel() {
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameShape(QFrame::NoFrame);
-    Place(Panel2, 29, 2, 89, 80);
+    Place(Panel2, kQuantityPanel);
     Panel2->hide();
-    SButtonQA = pictureButton(Panel2, "SButtonQA", QStringLiteral("settings_quantity_add"),
-                              QStringLiteral("增加量別"), kR1, 5, 4, 38, 35);
-    SButtonQI = pictureButton(Panel2, "SButtonQI", QStringLiteral("settings_quantity_insert"),
-                              QStringLiteral("插入量別"), kR2, 45, 4, 38, 35);
-    SButtonQC = pictureButton(Panel2, "SButtonQC", QStringLiteral("settings_quantity_change"),
-                              QStringLiteral("修正量別名稱"), kR3, 5, 40, 38, 35);
-    SButtonQD = pictureButton(Panel2, "SButtonQD", QStringLiteral("settings_quantity_remove"),
-                              QStringLiteral("移除量別"), kR4, 45, 40, 38, 35);
+    SButtonQA = pictureButton(Panel2, kQuantityButtons[0]);
+    SButtonQI = pictureButton(Panel2, kQuantityButtons[1]);
+    SButtonQC = pictureButton(Panel2, kQuantityButtons[2]);
+    SButtonQD = pictureButton(Panel2, kQuantityButtons[3]);
     connect(SButtonQA, &QToolButton::clicked, this, [this] { m_mode.SButtonQAClick(); });
     connect(SButtonQI, &QToolButton::clicked, this, [this] { m_mode.SButtonQIClick(); });
     connect(SButtonQC, &QToolButton::clicked, this, [this] { m_mode.SButtonQCClick(); });
     connect(SButtonQD, &QToolButton::clicked, this, [this] { m_mode.SButtonQDClick(); });
 
     LabelQt = new QLabel(this);
-    LabelQt->setObjectName(QStringLiteral("LabelQt"));
+    Describe(LabelQt, kQuantity);
     LabelQt->setAlignment(Qt::AlignCenter);
-    LabelQt->setFont(PixelFont(kKaiFamily, 27, true));
     LabelQt->setAutoFillBackground(true);
     SetPaperColour(LabelQt, QPalette::Window);
-    SetTextColour(LabelQt, QPalette::WindowText, Qt::blue);
-    Place(LabelQt, 2, 88, 142, 29);
+    SetTextColour(LabelQt, QPalette::WindowText, ColourOf(kQuantity.text));
 }
 
 void SettingsPanel::createList() {
     ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setAccessibleName(QStringLiteral("量別"));
-    ListBox1->setFont(PixelFont(kKaiFamily, 17));
+    Describe(ListBox1, kQuantities);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setFocusPolicy(Qt::StrongFocus);
-    Place(ListBox1, 0, 120, 145, 313);
     ListBox1->installEventFilter(this);
     ListBox1->viewport()->installEventFilter(this);
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { m_mode.ListBox1Click(); });
@@ -200,16 +176,12 @@ void SettingsPanel::createUnitPanel() {
     Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Place(Panel3, 160, 42, 172, 41);
+    Place(Panel3, kUnitPanel);
     Panel3->hide();
-    SButtonAd = pictureButton(Panel3, "SButtonAd", QStringLiteral("settings_unit_add"),
-                              QStringLiteral("加入一個單位"), kR1, 8, 4, 36, 33);
-    SButtonDl = pictureButton(Panel3, "SButtonDl", QStringLiteral("settings_unit_remove"),
-                              QStringLiteral("移除一個單位"), kR4, 48, 4, 36, 33);
-    SButtonIs = pictureButton(Panel3, "SButtonIs", QStringLiteral("settings_unit_insert"),
-                              QStringLiteral("插入一個單位"), kR2, 88, 4, 36, 33);
-    SButtonCh = pictureButton(Panel3, "SButtonCh", QStringLiteral("settings_unit_change"),
-                              QStringLiteral("修正單位設定"), kR3, 128, 4, 36, 33);
+    SButtonAd = pictureButton(Panel3, kUnitButtons[0]);
+    SButtonDl = pictureButton(Panel3, kUnitButtons[1]);
+    SButtonIs = pictureButton(Panel3, kUnitButtons[2]);
+    SButtonCh = pictureButton(Panel3, kUnitButtons[3]);
     connect(SButtonAd, &QToolButton::clicked, this, [this] { m_mode.SButtonAdClick(); });
     connect(SButtonDl, &QToolButton::clicked, this, [this] { m_mode.SButtonDlClick(); });
     connect(SButtonIs, &QToolButton::clicked, this, [this] { m_mode.SButtonIsClick(); });
@@ -218,9 +190,7 @@ void SettingsPanel::createUnitPanel() {
 
 void SettingsPanel::createGrid() {
     StringGrid1 = new UnitGrid(m_mode, this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setAccessibleName(QStringLiteral("單位"));
-    StringGrid1->setFont(PixelFont(kTimesFamily, 17));
+    Describe(StringGrid1, kUnits);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -233,7 +203,7 @@ void SettingsPanel::createGrid() {
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setMinimumSectionSize(1);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(Scaled(24));
+    StringGrid1->verticalHeader()->setDefaultSectionSize(Scaled(kGridRowHeight));
 
     // The header is the grid's fixed row 0: never current, never selected, never sorted.
     QHeaderView* header = StringGrid1->horizontalHeader();
@@ -241,23 +211,18 @@ void SettingsPanel::createGrid() {
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(1);
-    header->setFixedHeight(Scaled(24));
+    header->setFixedHeight(Scaled(kGridRowHeight));
     header->setFont(StringGrid1->font());
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    StringGrid1->setColumnWidth(0, Scaled(130));
-
-    Place(StringGrid1, 152, 85, 504, 348);
-    // The five columns at their widths (530) are wider than the grid (504), so it would need a
-    // horizontal scroll bar. Column 0 keeps its 130 for the unit names and 極大值 its 100 for
-    // "9.99999E99", which nearly every unit holds; ratio, offset and minimum share what is left beside
-    // the vertical scroll bar, the last column taking the odd pixels.
+    // No horizontal scroll bar: the columns share the grid's width, the last taking the odd pixels.
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header->setStretchLastSection(true);
-    StringGrid1->setColumnWidth(3, Scaled(100));
-    const int beside = StringGrid1->width() - 2 * StringGrid1->frameWidth() - Scaled(130) - Scaled(100) -
-                       StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1);
-    for (const int column : {1, 2, 4})
-        StringGrid1->setColumnWidth(column, beside / 3);
+    const auto widths =
+        FitGridColumns(StringGrid1->width() - 2 * StringGrid1->frameWidth(),
+                       StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1),
+                       Scaled(kNameColumn), Scaled(kMaximumColumn));
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        StringGrid1->setColumnWidth(static_cast<int>(column), widths[column]);
     StringGrid1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
     connect(StringGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

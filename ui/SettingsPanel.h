@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/Forms.h"
 #include "rules/SettingsMode.h"
 
 #include <QString>
@@ -67,8 +68,7 @@ private:
     void createUnitPanel();
     void createList();
     void createGrid();
-    QToolButton* pictureButton(QWidget* parent, const char* name, const QString& icon, const QString& base,
-                               const QString& reminder, int left, int top, int width, int height);
+    QToolButton* pictureButton(QWidget* parent, const rules::forms::Control& described);
     void ListBox1Enter();
     void ListBox1Exit();
     void ListBox1DblClick();

@@ -31,19 +31,11 @@ namespace tavrin::ui {
 
 namespace {
 
-constexpr int kClientWidth = 657;
-constexpr int kClientHeight = 431;
-constexpr int kToolbarHeight = 33;
-// The foot of the last row of entry fields on a page (their labels' text ends above it).
-constexpr int kPairsBottom = 16 + 32 * 9 + 27;
+using namespace rules::forms::main_window;
 
 const QColor kFocusColour(Qt::red);
 const QColor kIdleFieldColour(Qt::blue);
 const QColor kIdleLabelColour(Qt::black);
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 int FieldNumber(const QObject* sender) {
     // "Edit" followed by the number.
@@ -58,7 +50,7 @@ TForm1::TForm1(rules::Dialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Scaled(kClientWidth), Scaled(kClientHeight));
+    setFixedSize(Scaled(kWidth), Scaled(kHeight));
     setWindowIcon(PictureIcon(QStringLiteral("tavrin")));
     setFont(PixelFont(kSansFamily, 13));
     m_conversion.SetDecimal(platform::DecimalSymbol());
@@ -88,37 +80,31 @@ void TForm1::SetHelpWindow(TForm4& helpWindow) {
 void TForm1::createToolbar() {
     Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
-    Place(Panel4, 0, 0, kClientWidth, kToolbarHeight);
+    Place(Panel4, kToolbar);
 
-    const QFont buttonFont = PixelFont(kKaiFamily, 20);
     const QSize iconSize(Scaled(24), Scaled(24));
-    const auto makeButton = [&](const char* name, const QString& caption, const char* picture, int l, int t,
-                                int w, int h) {
-        auto* button = new QPushButton(PictureIcon(QString::fromLatin1(picture)), caption, Panel4);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setFont(buttonFont);
+    const auto makeButton = [&](const rules::forms::Control& described) {
+        auto* button =
+            new QPushButton(PictureIcon(FromUtf8(described.picture)), FromUtf8(described.caption), Panel4);
+        Describe(button, described);
         button->setIconSize(iconSize);
         // A click takes the focus (so the entry field runs its exit step); Tab never stops here.
         button->setFocusPolicy(Qt::ClickFocus);
         button->setAutoDefault(false);
-        button->setAccessibleName(caption);
         SetTextColour(button, QPalette::ButtonText, Qt::black);
-        Place(button, l, t, w, h);
         return button;
     };
-    ButtonSet = makeButton("ButtonSet", QStringLiteral("設定"), "tools", 0, 0, 105, 33);
-    ButtonCa1 = makeButton("ButtonCa1", QStringLiteral("小算盤"), "calculator", 112, 1, 121, 32);
-    ButtonEnd = makeButton("ButtonEnd", QStringLiteral("離開"), "exit", 552, 0, 97, 33);
+    ButtonSet = makeButton(kSettings);
+    ButtonCa1 = makeButton(kCalculator);
+    ButtonEnd = makeButton(kExit);
 
     SpeedButton2 = new QToolButton(Panel4);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setIcon(PictureIcon(QStringLiteral("telephone")));
+    Describe(SpeedButton2, kAbout);
+    SpeedButton2->setIcon(PictureIcon(FromUtf8(kAbout.picture)));
     SpeedButton2->setIconSize(iconSize);
     SpeedButton2->setAutoRaise(true);
     SpeedButton2->setFocusPolicy(Qt::NoFocus);
-    SpeedButton2->setToolTip(QStringLiteral("關於..."));
-    SpeedButton2->setAccessibleName(QStringLiteral("關於..."));
-    Place(SpeedButton2, 248, 0, 41, 33);
+    SpeedButton2->setToolTip(FromUtf8(kAbout.hint));
 
     connect(ButtonSet, &QPushButton::clicked, this, [this] { ButtonSetClick(); });
     connect(ButtonCa1, &QPushButton::clicked, this, [this] { ButtonCaClick(ButtonCa1); });
@@ -128,11 +114,9 @@ void TForm1::createToolbar() {
 
 void TForm1::createPages() {
     PageControl1 = new PageControl(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setFont(PixelFont(kKaiFamily, 17));
+    Describe(PageControl1, kPages);
     SetTextColour(PageControl1, QPalette::WindowText, Qt::black);
-    PageControl1->setPlaceholderText(FromUtf8(rules::messages::kNoQuantity));
-    Place(PageControl1, 0, kToolbarHeight, kClientWidth, kClientHeight - kToolbarHeight);
+    PageControl1->setPlaceholderText(FromUtf8(m_conversion.NoPageNote()));
     PageControl1->setPageRoom(Scaled(kPairsBottom));
     connect(PageControl1, &PageControl::userChanged, this, [this] { m_conversion.UserChangedPage(); });
 
@@ -151,8 +135,8 @@ void TForm1::createPages() {
 }
 
 void TForm1::createPairs() {
-    const QFont labelFont = PixelFont(kKaiFamily, 17);
-    const QFont editFont = PixelFont(kTimesFamily, 17);
+    const QFont labelFont = PixelFont(kPairLabelFont);
+    const QFont editFont = PixelFont(kPairFieldFont);
     for (int n = 1; n <= kPairs; ++n) {
         auto* label = new WrapLabel(QStringLiteral("L"), PanelTmp);
         label->setObjectName(QStringLiteral("Label%1").arg(n));
@@ -182,11 +166,8 @@ void TForm1::createPairs() {
 }
 
 void TForm1::placePair(int n) {
-    const int row = (n - 1) / 2;
-    const int top = 16 + 32 * row;
-    const bool left = n % 2 == 1;
-    Place(FLabel(n), left ? 9 : (n == 2 ? 352 : 353), top, 150, 34);
-    Place(FEdit(n), left ? 168 : 512, top, 129, 27);
+    Place(FLabel(n), PairLabelBox(n));
+    Place(FEdit(n), PairFieldBox(n));
 }
 
 EntryField* TForm1::FEdit(int n) const {
@@ -203,14 +184,8 @@ void TForm1::showError(const std::exception& error) {
 
 void TForm1::FormCreate() {
     setWindowTitle(kAppTitle);
-    try {
-        m_table.Load();
-        m_conversion.RebuildPages();
-    } catch (const std::exception& error) {
-        if (PageControl1->count() == 0)
-            PageControl1->setPlaceholderText(FromUtf8(m_table.LoadFailedNote()));
-        showError(error);
-    }
+    m_conversion.StartUp([this] { m_table.Load(); });
+    PageControl1->setPlaceholderText(FromUtf8(m_conversion.NoPageNote()));
 }
 
 void TForm1::PageControl1Change(QObject* requester) {
@@ -246,7 +221,7 @@ void TForm1::ClearPages() {
         placePair(n);
     }
     PageControl1->clear();
-    PageControl1->setPlaceholderText(FromUtf8(rules::messages::kNoQuantity));
+    PageControl1->setPlaceholderText(FromUtf8(m_conversion.NoPageNote()));
 }
 
 void TForm1::AddPage(const std::string& quantity, std::size_t units) {
@@ -359,14 +334,17 @@ void TForm1::SButtonHelpClick() {
 }
 
 void TForm1::ButtonCaClick(QObject* sender) {
-    if (!rules::FocusReturns(platform::LaunchCalculator()))
-        return;
-    if (sender && sender->objectName() == QLatin1String("ButtonCa")) {
+    const bool inSettings = sender && sender->objectName() == QLatin1String("ButtonCa");
+    switch (rules::FocusAfter(platform::LaunchCalculator(), inSettings, m_conversion.OnActivePage(1))) {
+    case rules::FocusAfterCalculator::Grid:
         Panel1->FocusGrid();
-        return;
-    }
-    if (m_conversion.OnActivePage(1))
+        break;
+    case rules::FocusAfterCalculator::FirstField:
         FEdit(1)->setFocus(Qt::OtherFocusReason);
+        break;
+    case rules::FocusAfterCalculator::Stay:
+        break;
+    }
 }
 
 void TForm1::ButtonEndClick() {
@@ -374,8 +352,6 @@ void TForm1::ButtonEndClick() {
 }
 
 void TForm1::focusFirstField() {
-    if (!m_conversion.OnActivePage(1) || !PageControl1->isVisible())
-        return;
     EntryField* field = FEdit(1);
     if (QApplication::focusWidget() == field) {
         field->selectAll();
@@ -388,10 +364,10 @@ void TForm1::focusFirstField() {
 bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate)
         m_conversion.KeyboardLeft();
-    if (event->type() == QEvent::WindowActivate && !m_activatedOnce) {
-        m_activatedOnce = true;
+    if (event->type() == QEvent::WindowActivate) {
         const bool handled = QWidget::event(event);
-        focusFirstField();
+        if (m_conversion.FirstActivation(PageControl1->isVisible()))
+            focusFirstField();
         return handled;
     }
     return QWidget::event(event);

@@ -111,7 +111,6 @@ private:
     rules::TableDocument m_table;
     rules::Dialogs& m_dialogs;
     rules::ConversionPages m_conversion;
-    bool m_activatedOnce = false;
     bool m_shownOnce = false;
 };
 

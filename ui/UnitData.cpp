@@ -29,12 +29,17 @@ rules::EditorKey KindOf(int key) {
     return rules::EditorKey::Other;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h,
-                  Qt::Alignment alignment) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setAlignment(alignment | Qt::AlignTop);
-    Place(label, l, t, w, h);
+using namespace rules::forms::unit_editor;
+
+QLabel* MakeLabel(QWidget* parent, const rules::forms::Control& described) {
+    auto* label = new QLabel(FromUtf8(described.caption), parent);
+    Describe(label, described);
+    const Qt::Alignment across = described.align == rules::forms::Align::Right    ? Qt::AlignRight
+                                 : described.align == rules::forms::Align::Centre ? Qt::AlignHCenter
+                                                                                  : Qt::AlignLeft;
+    label->setAlignment(across | Qt::AlignTop);
+    if (described.text != rules::forms::Colour::Default)
+        SetTextColour(label, QPalette::WindowText, ColourOf(described.text));
     return label;
 }
 
@@ -44,8 +49,8 @@ TForm3::TForm3(rules::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_editor(platform::Codec(), dialogs, *this, [] { return platform::DecimalSymbol(); }) {
     setObjectName(QStringLiteral("Form3"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Scaled(427), Scaled(317));
-    setFont(PixelFont(kKaiFamily, 20));
+    setFixedSize(Scaled(kWidth), Scaled(kHeight));
+    setFont(PixelFont(rules::forms::kKai20));
     createLabels();
     createFields();
     createButtons();
@@ -56,34 +61,24 @@ TForm3::TForm3(rules::Dialogs& dialogs, QWidget* parent)
 }
 
 void TForm3::createLabels() {
-    LabelMsg = MakeLabel(this, "LabelMsg", {}, 62, 8, 347, 49, Qt::AlignHCenter);
+    LabelMsg = MakeLabel(this, kPrompt);
     LabelMsg->setWordWrap(true);
-    SetTextColour(LabelMsg, QPalette::WindowText, Qt::blue);
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("單位名稱:"), 76, 64, 90, 20, Qt::AlignRight);
-    LabelEsc =
-        MakeLabel(this, "LabelEsc", QStringLiteral("按'Esc'鍵放棄輸入"), 320, 64, 97, 49, Qt::AlignHCenter);
+    Label5 = MakeLabel(this, kRows[0].caption);
+    LabelEsc = MakeLabel(this, kEscHint);
     LabelEsc->setWordWrap(true);
-    SetTextColour(LabelEsc, QPalette::WindowText, Qt::red);
     LabelEsc->hide();
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("比率項:"), 96, 104, 70, 20, Qt::AlignRight);
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("平移項:"), 96, 144, 70, 20, Qt::AlignRight);
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("最大值:"), 96, 184, 70, 20, Qt::AlignRight);
-    Label4 = MakeLabel(this, "Label4", QStringLiteral("最小值:"), 96, 224, 70, 20, Qt::AlignRight);
+    Label1 = MakeLabel(this, kRows[1].caption);
+    Label2 = MakeLabel(this, kRows[2].caption);
+    Label3 = MakeLabel(this, kRows[3].caption);
+    Label4 = MakeLabel(this, kRows[4].caption);
 }
 
 void TForm3::createFields() {
     const QLabel* captions[] = {Label5, Label1, Label2, Label3, Label4};
     for (int i = 0; i < 5; ++i) {
         auto* field = new EntryField(this);
-        field->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        Describe(field, kRows[static_cast<std::size_t>(i)].field);
         field->setAccessibleName(captions[i]->text());
-        if (i == 0) {
-            field->setFont(PixelFont(kKaiFamily, 17));
-            Place(field, 176, 64, 137, 25);
-        } else {
-            field->setFont(PixelFont(kTimesFamily, 17));
-            Place(field, 176, 104 + 40 * (i - 1), 137, 27);
-        }
         const int n = i + 1;
         connect(field, &EntryField::entered, this, [this, n] { m_editor.EditEnter(n); });
         // Focus given while a message box held the window arrives with the window's activation.
@@ -107,17 +102,15 @@ void TForm3::createFields() {
 }
 
 void TForm3::createButtons() {
-    auto make = [this](const char* name, const QString& caption, int left) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(QLatin1String(name));
-        button->setAccessibleName(caption);
+    auto make = [this](const rules::forms::Control& described) {
+        auto* button = new QPushButton(FromUtf8(described.caption), this);
+        Describe(button, described);
         // Not a default button: Enter presses a button only while it has the focus (keyPressEvent).
         button->setAutoDefault(false);
-        Place(button, left, 272, 121, 33);
         return button;
     };
-    Button1 = make("Button1", QStringLiteral("確  定"), 80);
-    Button2 = make("Button2", QStringLiteral("放 棄"), 248);
+    Button1 = make(kOk);
+    Button2 = make(kGiveUp);
     connect(Button1, &QPushButton::clicked, this, [this] { m_editor.Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { m_editor.Button2Click(); });
 }

@@ -45,16 +45,10 @@ private:
     bool m_rounded;
 };
 
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-const QColor kTeal(0, 128, 128);
-const QColor kAqua(0, 255, 255);
-const QColor kWhite(255, 255, 255);
 // The light grey of the classic desktop the layout was drawn on.
 const QColor kClassicWindow(240, 240, 240);
 
-constexpr int kWidth = 592;
-constexpr int kHeight = 401;
+using namespace rules::forms::splash;
 } // namespace
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
@@ -84,51 +78,52 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
 
     // The system's window colour, unless a dark desktop gives one the fixed blue cannot be read on.
     const QColor window = palette().color(QPalette::Window);
-    Label1 = createLabel("Label1", 128, 216, QStringLiteral("程式載入中，請稍候 ....."),
-                         PixelFont(kKaiFamily, px(27), false, false), kBlue,
-                         ContrastRatio(kBlue, window) >= kReadableContrast ? window : kClassicWindow);
+    const QColor loading = ColourOf(kLoading.text);
+    Label1 = createLabel(kLoading, FromUtf8(kLoading.caption),
+                         ContrastRatio(loading, window) >= kReadableContrast ? window : kClassicWindow);
 
-    Shape1 = new ShapeWidget(this, kRed, true);
+    Shape1 = new ShapeWidget(this, ColourOf(kTitle.paper), true);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(px(104), px(79), px(385), px(105));
+    Shape1->setGeometry(px(kTitleShape.left), px(kTitleShape.top), px(kTitleShape.width),
+                        px(kTitleShape.height));
 
-    Label2 =
-        createLabel("Label2", 120, 97, kAppTitle, PixelFont(kKaiFamily, px(37), true, false), kWhite, kRed);
+    Label2 = createLabel(kTitle, kAppTitle, ColourOf(kTitle.paper));
 
-    Shape2 = new ShapeWidget(this, kTeal, false);
+    Shape2 = new ShapeWidget(this, ColourOf(kCredit.paper), false);
     Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape2->setGeometry(px(312), px(312), px(273), px(81));
+    Shape2->setGeometry(px(kCreditShape.left), px(kCreditShape.top), px(kCreditShape.width),
+                        px(kCreditShape.height));
 
     // Start-up puts the assembled credit text here.
-    Label3 = createLabel("Label3", 320, 320, QStringLiteral("Label3"),
-                         PixelFont(kKaiFamily, px(20), false, false), kWhite, kTeal);
+    Label3 = createLabel(kCredit, QStringLiteral("Label3"), ColourOf(kCredit.paper));
 
-    Label4 = createLabel("Label4", 344, 344, kSplashContactLine,
-                         PixelFont(kTimesFamily, px(17), false, false), kAqua, kTeal);
+    Label4 = createLabel(kContact, kSplashContactLine, ColourOf(kContact.paper));
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label4->setFixedSize(px(217), px(41));
+    Label4->setFixedSize(px(kContact.box.width), px(kContact.box.height));
 
-    Label5 = createLabel("Label5", 164, 152, kSplashVersionLine, PixelFont(kKaiFamily, px(23), false, false),
-                         kAqua, kRed);
+    Label5 = createLabel(kVersion, kSplashVersionLine, ColourOf(kVersion.paper));
 }
 
 int TForm2::px(int screenPixels) const {
     return static_cast<int>(std::lround(screenPixels / m_deviceScale));
 }
 
-QLabel* TForm2::createLabel(const char* name, int left, int top, const QString& text, const QFont& font,
-                            const QColor& textColour, const QColor& background) {
+QLabel* TForm2::createLabel(const rules::forms::Control& described, const QString& text,
+                            const QColor& background) {
+    rules::forms::Font font = described.font;
+    font.height = px(font.height);
     auto* label = new QLabel(text, this);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
+    label->setObjectName(FromUtf8(described.name));
+    label->setFont(PixelFont(font, false));
+    const QColor textColour = ColourOf(described.text);
     label->setAutoFillBackground(true);
     QPalette colours = label->palette();
     colours.setColor(QPalette::Window, background);
     colours.setColor(QPalette::WindowText, textColour);
     label->setPalette(colours);
     label->setTextFormat(Qt::PlainText);
-    label->move(px(left), px(top));
+    label->move(px(described.box.left), px(described.box.top));
     label->adjustSize();
     return label;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/Forms.h"
 #include "rules/StartUpSequence.h"
 
 #include <QString>
@@ -32,8 +33,8 @@ public:
 
 private:
     int px(int screenPixels) const;
-    QLabel* createLabel(const char* name, int left, int top, const QString& text, const QFont& font,
-                        const QColor& textColour, const QColor& background);
+    QLabel* createLabel(const rules::forms::Control& described, const QString& text,
+                        const QColor& background);
 
     double m_deviceScale;
 };

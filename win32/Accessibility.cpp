@@ -19,6 +19,10 @@ constexpr GUID kAccName{0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x4
 
 void SetAccessibleName(HWND control, const std::wstring& name) {
     SetWindowTextW(control, name.c_str());
+    SetSpokenName(control, name);
+}
+
+void SetSpokenName(HWND control, const std::wstring& name) {
     ComPtr<IAccPropServices> services;
     if (SUCCEEDED(CoCreateInstance(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER, kIAccPropServices,
                                    services.PutVoid())))

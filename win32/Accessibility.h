@@ -11,5 +11,7 @@ namespace tavrin::win32 {
 // system's default accessible object reads, and the name annotated for it where the system offers
 // annotation.
 void SetAccessibleName(HWND control, const std::wstring& name);
+// Only the annotated name, for a control whose window text is what it shows.
+void SetSpokenName(HWND control, const std::wstring& name);
 
 } // namespace tavrin::win32

@@ -1,5 +1,6 @@
 #include "win32/Boxes.h"
 
+#include "rules/TextCodec.h"
 #include "win32/Services.h"
 #include "win32/Text.h"
 #include "win32/Ui.h"
@@ -123,7 +124,7 @@ void Boxes::Message(const std::string& text) {
 }
 
 void Boxes::ErrorBox(const std::string& message) {
-    ShowBox(Wide(message + "."), kAppTitle, MB_OK | MB_ICONSTOP);
+    ShowBox(Wide(rules::ErrorBoxText(message)), kAppTitle, MB_OK | MB_ICONSTOP);
 }
 
 bool Boxes::Confirm(const std::string& text) {

@@ -11,6 +11,25 @@ bool HighContrast() {
            (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
 }
 
+COLORREF ColourOf(rules::forms::Colour role, COLORREF fallback) {
+    if (role == rules::forms::Colour::Default)
+        return fallback;
+    const rules::forms::Rgb rgb = rules::forms::RgbOf(role);
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+UINT TextAlign(rules::forms::Align align) {
+    switch (align) {
+    case rules::forms::Align::Left:
+        break;
+    case rules::forms::Align::Centre:
+        return DT_CENTER;
+    case rules::forms::Align::Right:
+        return DT_RIGHT;
+    }
+    return DT_LEFT;
+}
+
 HBRUSH SolidBrush(COLORREF colour) {
     static std::map<COLORREF, HBRUSH> brushes;
     if (const auto found = brushes.find(colour); found != brushes.end())

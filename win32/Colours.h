@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/Forms.h"
+
 #include <windows.h>
 
 // The layout's colours, and the system's where high contrast is on.
@@ -15,7 +17,12 @@ inline constexpr COLORREF kYellow = RGB(255, 255, 0);
 inline constexpr COLORREF kPurple = RGB(128, 0, 128);
 inline constexpr COLORREF kTeal = RGB(0, 128, 128);
 inline constexpr COLORREF kAqua = RGB(0, 255, 255);
+inline constexpr COLORREF kMaroon = RGB(128, 0, 0);
 } // namespace colour
+// A described colour role; `fallback` where it leaves the colour to the face.
+COLORREF ColourOf(rules::forms::Colour role, COLORREF fallback = colour::kBlack);
+// DT_LEFT, DT_CENTER or DT_RIGHT.
+UINT TextAlign(rules::forms::Align align);
 // High contrast is on: the layout's fixed colours give way to the system's.
 bool HighContrast();
 HBRUSH SolidBrush(COLORREF colour);

@@ -2,6 +2,7 @@
 
 #include "win32/Handles.h"
 #include "win32/Scale.h"
+#include "win32/Text.h"
 
 #include <array>
 #include <map>
@@ -17,15 +18,15 @@ int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
     return 1;
 }
 
-std::wstring FirstInstalled(std::initializer_list<const wchar_t*> candidates) {
+std::wstring FirstInstalled(std::initializer_list<std::wstring> candidates) {
     std::vector<std::wstring> faces;
     const WindowDc screen;
     LOGFONTW any{};
     any.lfCharSet = DEFAULT_CHARSET;
     EnumFontFamiliesExW(screen.Get(), &any, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
-    for (const wchar_t* candidate : candidates) {
+    for (const std::wstring& candidate : candidates) {
         for (const std::wstring& face : faces) {
-            if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, face.c_str(), -1, candidate, -1) ==
+            if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, face.c_str(), -1, candidate.c_str(), -1) ==
                 CSTR_EQUAL)
                 return face;
         }
@@ -39,11 +40,12 @@ const std::wstring& FaceName(Family family) {
     // 標楷體 is a Kai (regular script) face: another Kai face takes its place where it is missing
     // (AR PL UKai through fontconfig under Wine). Times New Roman's stand-ins have its widths; Wine
     // draws Liberation Serif with sans-serif letters, so Nimbus Roman comes first.
+    using namespace rules::forms;
     static const std::array<std::wstring, 3> faces{
-        FirstInstalled({L"標楷體", L"DFKai-SB", L"AR PL UKai TW", L"AR PL UKai HK", L"AR PL UKai CN",
+        FirstInstalled({Wide(kKaiFamily), L"DFKai-SB", L"AR PL UKai TW", L"AR PL UKai HK", L"AR PL UKai CN",
                         L"KaiTi", L"楷体"}),
-        FirstInstalled({L"Times New Roman", L"Nimbus Roman", L"Liberation Serif", L"Tinos"}),
-        FirstInstalled({L"MS Sans Serif", L"Microsoft Sans Serif", L"Liberation Sans", L"Arial"}),
+        FirstInstalled({Wide(kTimesFamily), L"Nimbus Roman", L"Liberation Serif", L"Tinos"}),
+        FirstInstalled({Wide(kSansFamily), L"Microsoft Sans Serif", L"Liberation Sans", L"Arial"}),
     };
     return faces[static_cast<std::size_t>(family)];
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/Forms.h"
+
 #include <windows.h>
 
 #include <string>
@@ -7,12 +9,8 @@
 // The layout's fonts: the families it names, at a character height given at 120 dpi.
 namespace tavrin::win32 {
 
-enum class Family { Kai, Times, Sans };
-struct FontStyle {
-    Family family = Family::Sans;
-    int height = 13; // character height in pixels at 120 dpi
-    bool bold = false;
-};
+using Family = rules::forms::Family;
+using FontStyle = rules::forms::Font;
 // The font at `dpi`; fonts live as long as the program. Where a family is missing, the closest
 // face the system has takes its place.
 HFONT Font(const FontStyle& style, UINT dpi);

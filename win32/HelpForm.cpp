@@ -1,6 +1,7 @@
 #include "win32/HelpForm.h"
 
 #include "rules/HelpText.h"
+#include "win32/Accessibility.h"
 #include "win32/Resources.h"
 #include "win32/Text.h"
 
@@ -26,31 +27,33 @@ std::wstring HelpText() {
 } // namespace
 
 void HelpForm::CreateWindows(HWND owner) {
+    using namespace rules::forms::help;
     Create({L"TForm4", Wide(rules::kHelpCaption), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-            WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 594, 472, true, owner, COLOR_WINDOW});
+            WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kWidth, kHeight, true, owner, COLOR_WINDOW});
     const HWND self = Handle();
-    // The lines stand as broken by hand, 20 pixels apart whatever the face's own line height, so all
-    // of them show without a scroll bar.
-    MemoHelp = CreateLabel(self, HelpText(), {colour::kBlue, false, colour::kWhite, DT_LEFT, false, 20});
-    Panel1 = CreatePanel(self, {-1, colour::kGreen, IDP_ABOUT, true}, false);
-    Label1 = CreateLabel(Panel1, L"Tavrin", {colour::kRed});
-    Label2 = CreateLabel(Panel1, L"", {colour::kBlue});
-    Label3 = CreateLabel(Panel1, L"", {colour::kYellow});
-    Label4 = CreateLabel(Panel1, L"", {colour::kPurple, true, colour::kWhite, DT_LEFT, true});
-    Button1 = CreateButton(self, kButton1, L"退  出", ButtonKind::Push);
+    // The lines stand as broken by hand, the same distance apart whatever the face's own line height,
+    // so all of them show without a scroll bar.
+    MemoHelp = CreateLabel(self, HelpText(),
+                           {ColourOf(kText.text), false, ColourOf(kText.paper), DT_LEFT, false, kLineStep});
+    SetSpokenName(MemoHelp, Wide(kText.SpokenName()));
+    Panel1 = CreatePanel(self, {-1, ColourOf(kAboutPanel.paper), IDP_ABOUT, true}, false);
+    Label1 = CreateLabel(Panel1, L"Tavrin", {ColourOf(kTitle.text)});
+    Label2 = CreateLabel(Panel1, L"", {ColourOf(kVersion.text)});
+    Label3 = CreateLabel(Panel1, L"", {ColourOf(kCredit.text)});
+    Label4 = CreateLabel(Panel1, L"", {ColourOf(kContact.text), true, colour::kWhite, DT_LEFT, true});
+    Button1 = CreateButton(self, kButton1, Wide(kClose.caption), ButtonKind::Push);
     // From back to front: the help text, the About panel over it, the button in front of both.
     for (const HWND control : {MemoHelp, Panel1, Button1}) {
         SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | WS_CLIPSIBLINGS);
         SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
     }
 
-    m_layout.Add(MemoHelp, {0, 0, 594, 472}, {Family::Kai, 20});
-    m_layout.Add(Panel1, {0, 0, 594, 472});
-    m_layout.AddFitted(Label1, {88, 96, 406, 43}, {Family::Kai, 43, true});
-    m_layout.AddFitted(Label2, {112, 160, 374, 33}, {Family::Kai, 33});
-    m_layout.AddFitted(Label3, {264, 336, 300, 23}, {Family::Kai, 23});
-    m_layout.Add(Label4, {264, 368, 257, 49}, {Family::Times, 20});
-    m_layout.Add(Button1, {496, 8, 94, 33}, {Family::Kai, 20});
+    m_layout.Add(MemoHelp, kText);
+    m_layout.Add(Panel1, kAboutPanel.box);
+    for (const auto& [label, described] : {std::pair{Label1, kTitle}, {Label2, kVersion}, {Label3, kCredit}})
+        m_layout.AddFitted(label, described.box, described.font);
+    m_layout.Add(Label4, kContact);
+    m_layout.Add(Button1, kClose);
     m_layout.Apply(Dpi());
     EnableNavigation(self);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/Forms.h"
 #include "win32/Fonts.h"
 
 #include <windows.h>
@@ -10,9 +11,7 @@
 namespace tavrin::win32 {
 
 // A place in the layout: left, top, width × height in pixels at 120 dpi.
-struct Box {
-    int left = 0, top = 0, width = 0, height = 0;
-};
+using Box = rules::forms::Box;
 
 // Where each child sits at 120 dpi, and with which font; Apply places them all for a dpi.
 class Layout final {
@@ -21,6 +20,10 @@ public:
     void Add(HWND control, Box design, FontStyle font);
     // A label that takes the size of its text, from its place's top left corner.
     void AddFitted(HWND control, Box design, FontStyle font);
+    // A described control at its box with its font.
+    void Add(HWND control, const rules::forms::Control& described) {
+        Add(control, described.box, described.font);
+    }
     void Apply(UINT dpi) const;
 
 private:

@@ -19,22 +19,8 @@ namespace {
 
 enum Control : int { kButtonSet = 100, kButtonCa1, kSpeedButton2, kButtonEnd, kPageControl1 };
 
+using namespace rules::forms::main_window;
 constexpr int kPairs = rules::ConversionPages::kPairs;
-constexpr COLORREF kNoteColour = RGB(0x80, 0, 0);
-// The foot of the last row of entry fields on a page, at 120 dpi (their labels' text ends above it).
-constexpr int kPairsBottom = 16 + 32 * 9 + 27;
-
-// Where pair n stands on a page, at 120 dpi: odd numbers on the left, even ones on the right.
-Box LabelBox(int n) {
-    const int row = (n - 1) / 2;
-    const int left = n % 2 == 1 ? 9 : (n == 2 ? 352 : 353);
-    return {left, 16 + 32 * row, 150, 34};
-}
-
-Box EditBox(int n) {
-    const int row = (n - 1) / 2;
-    return {n % 2 == 1 ? 168 : 512, 16 + 32 * row, 129, 27};
-}
 
 } // namespace
 
@@ -45,16 +31,18 @@ MainWindow::MainWindow(rules::TableDocument& table, const rules::TextCodec& code
 
 void MainWindow::CreateWindows() {
     Create({kMainClass, kAppTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-            WS_EX_CONTROLPARENT, 657, 431, true, nullptr, COLOR_BTNFACE});
+            WS_EX_CONTROLPARENT, kWidth, kHeight, true, nullptr, COLOR_BTNFACE});
     CreateToolbar();
     PageControl1 = CreateWindowExW(
         WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"",
         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_MULTILINE | TCS_FOCUSNEVER, 0, 0, 0,
         0, Handle(), reinterpret_cast<HMENU>(kPageControl1), GetModuleHandleW(nullptr), nullptr);
-    m_layout.Add(PageControl1, {0, 33, 657, 398}, {Family::Kai, 17});
+    m_layout.Add(PageControl1, kPages);
     // On the page area's own white, not the window's grey.
-    m_pageNote = CreateLabel(Handle(), L"", {colour::kBlack, false, colour::kWhite, DT_CENTER, true});
-    m_layout.Add(m_pageNote, {40, 120, 577, 160}, {Family::Kai, 20});
+    m_pageNote = CreateLabel(
+        Handle(), L"",
+        {ColourOf(kPageNote.text), false, ColourOf(kPageNote.paper), TextAlign(kPageNote.align), true});
+    m_layout.Add(m_pageNote, kPageNote);
     ShowWindow(m_pageNote, SW_HIDE);
     PanelTmp = CreatePanel(Handle(), {}, false);
     m_settings.CreateControls(Handle(), m_layout);
@@ -63,41 +51,36 @@ void MainWindow::CreateWindows() {
     m_settings.FitColumns(Dpi());
     EnableNavigation(Handle());
 
-    try {
-        m_table.Load();
-        m_pages.RebuildPages();
-    } catch (const std::exception& error) {
-        // The window still opens; its page area says what happened.
-        m_loadFailed = m_pageWindows.empty();
-        ShowError(error);
-    }
+    m_pages.StartUp([this] { m_table.Load(); });
     UpdatePageNote();
     CentreOnScreen(Handle());
 }
 
 void MainWindow::CreateToolbar() {
     Panel4 = CreatePanel(Handle(), {}, true);
-    m_layout.Add(Panel4, {0, 0, 657, 33});
-    const FontStyle kai20{Family::Kai, 20};
-    ButtonSet = CreateButton(Panel4, kButtonSet, L"設定", ButtonKind::PushSkipTab, IDP_TOOLS);
-    m_layout.Add(ButtonSet, {0, 0, 105, 33}, kai20);
-    ButtonCa1 = CreateButton(Panel4, kButtonCa1, L"小算盤", ButtonKind::PushSkipTab, IDP_CALCULATOR);
-    m_layout.Add(ButtonCa1, {112, 1, 121, 32}, kai20);
-    const std::wstring about = Wide(rules::kAboutCaption);
-    SpeedButton2 = CreateButton(Panel4, kSpeedButton2, about, ButtonKind::Graphic, IDP_TELEPHONE);
-    AddToolTip(SpeedButton2, about);
-    m_layout.Add(SpeedButton2, {248, 0, 41, 33});
-    ButtonEnd = CreateButton(Panel4, kButtonEnd, L"離開", ButtonKind::PushSkipTab, IDP_EXIT);
-    m_layout.Add(ButtonEnd, {552, 0, 97, 33}, kai20);
+    m_layout.Add(Panel4, kToolbar);
+    const auto button = [this](int id, const rules::forms::Control& described, int picture) {
+        const HWND made = CreateButton(Panel4, id, Wide(described.caption), ButtonKind::PushSkipTab, picture);
+        m_layout.Add(made, described);
+        return made;
+    };
+    ButtonSet = button(kButtonSet, kSettings, IDP_TOOLS);
+    ButtonCa1 = button(kButtonCa1, kCalculator, IDP_CALCULATOR);
+    // The picture button's window text is what screen readers announce.
+    SpeedButton2 =
+        CreateButton(Panel4, kSpeedButton2, Wide(kAbout.SpokenName()), ButtonKind::Graphic, IDP_TELEPHONE);
+    AddToolTip(SpeedButton2, Wide(kAbout.hint));
+    m_layout.Add(SpeedButton2, kAbout.box);
+    ButtonEnd = button(kButtonEnd, kExit, IDP_EXIT);
 }
 
 void MainWindow::CreatePairs() {
     for (int n = 1; n <= kPairs; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
         m_labels[i] = CreateLabel(PanelTmp, L"L", {colour::kBlack, true, 0, DT_RIGHT, true});
-        m_layout.Add(m_labels[i], LabelBox(n), {Family::Kai, 17});
+        m_layout.Add(m_labels[i], PairLabelBox(n), kPairLabelFont);
         m_edits[i] = CreateField(PanelTmp, *this, {n, rules::kTypedLimit, false});
-        m_layout.Add(m_edits[i], EditBox(n), {Family::Times, 17});
+        m_layout.Add(m_edits[i], PairFieldBox(n), kPairFieldFont);
     }
 }
 
@@ -137,8 +120,10 @@ void MainWindow::PlacePage(std::size_t index, const RECT& area, UINT dpi) {
     SetWindowPos(m_pageWindows[index], nullptr, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (const HWND note = m_moreUnits[index]) {
-        SendMessageW(note, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 13}, dpi)), FALSE);
-        SetWindowPos(note, nullptr, Px(168), 0, Px(473), Px(16), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(note, WM_SETFONT, reinterpret_cast<WPARAM>(Font(kMoreUnits.font, dpi)), FALSE);
+        const rules::forms::Box& box = kMoreUnits.box;
+        SetWindowPos(note, nullptr, win32::Px(box.left, dpi), win32::Px(box.top, dpi),
+                     win32::Px(box.width, dpi), win32::Px(box.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -158,8 +143,7 @@ void MainWindow::ShowPage(std::optional<std::size_t> index) {
 void MainWindow::UpdatePageNote() {
     const bool none = m_pageWindows.empty();
     if (none) {
-        const std::string_view note = m_loadFailed ? m_table.LoadFailedNote() : rules::messages::kNoQuantity;
-        SetWindowTextW(m_pageNote, Wide(note).c_str());
+        SetWindowTextW(m_pageNote, Wide(m_pages.NoPageNote()).c_str());
     }
     // Only a change is sent: every page added asks again. The page control's own state, not whether
     // it shows: at creation the window itself is hidden.
@@ -224,7 +208,7 @@ void MainWindow::AddPage(const std::string& quantity, std::size_t units) {
     if (units > static_cast<std::size_t>(kPairs)) {
         // Only 20 units have a place; the page says how many more the table holds.
         note = CreateLabel(page, Wide(rules::messages::MoreUnits(units, kPairs)),
-                           {kNoteColour, true, 0, DT_RIGHT});
+                           {ColourOf(kMoreUnits.text), true, 0, TextAlign(kMoreUnits.align)});
     }
     m_moreUnits.push_back(note);
     // Each move is a round trip to the window server: the pages placed already move only when the new
@@ -349,7 +333,6 @@ void MainWindow::ShowConversion(bool shown) {
 void MainWindow::SettingsLeft(bool changed) {
     if (changed) {
         try {
-            m_loadFailed = false;
             m_pages.RebuildPages();
         } catch (const std::exception& error) {
             ShowError(error);
@@ -365,13 +348,16 @@ void MainWindow::ShowHelp(bool settings) {
 }
 
 void MainWindow::ButtonCaClick(bool settings) {
-    const rules::CalculatorOutcome outcome = LaunchCalculator(Handle());
-    if (!rules::FocusReturns(outcome))
-        return;
-    if (settings)
+    switch (rules::FocusAfter(LaunchCalculator(Handle()), settings, m_pages.OnActivePage(1))) {
+    case rules::FocusAfterCalculator::Grid:
         SetFocus(m_settings.Grid());
-    else if (m_pages.OnActivePage(1))
+        break;
+    case rules::FocusAfterCalculator::FirstField:
         Focus(1);
+        break;
+    case rules::FocusAfterCalculator::Stay:
+        break;
+    }
 }
 
 void MainWindow::ShowError(const std::exception& error) {
@@ -451,13 +437,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             m_pages.KeyboardLeft();
-        } else if (!HIWORD(wParam) && !m_activated) {
-            // The first activation: the first field in tab order, entered with its text selected.
-            m_activated = true;
-            if (m_pages.OnActivePage(1) && IsWindowVisible(PageControl1)) {
-                Focus(1);
-                return 0;
-            }
+        } else if (!HIWORD(wParam) && m_pages.FirstActivation(IsWindowVisible(PageControl1) != FALSE)) {
+            Focus(1);
+            return 0;
         }
         break; // the window keeps and gives back the focus
     case WM_SETTINGCHANGE:

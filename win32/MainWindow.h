@@ -92,8 +92,6 @@ private:
     RECT m_pagesPlacedAt{};        // where every page stands; a new tab row moves them all
     std::array<HWND, rules::ConversionPages::kPairs> m_labels{}, m_edits{};
     std::array<bool, rules::ConversionPages::kPairs> m_entered{};
-    bool m_loadFailed = false;
-    bool m_activated = false;
 };
 
 } // namespace tavrin::win32

@@ -1,6 +1,7 @@
 #include "win32/Services.h"
 
 #include "rules/DecimalSymbol.h"
+#include "rules/Forms.h"
 #include "win32/Text.h"
 
 #include <string>
@@ -123,10 +124,9 @@ rules::CalculatorOutcome LaunchCalculator(HWND from) {
     const std::string calc = "\\Calc.exe";
     const std::vector<std::string> programs{Utf8(Directory(WindowsDirectory)) + calc,
                                             Utf8(Directory(SystemDirectory)) + calc};
-    const rules::CalculatorPlan plan =
-        rules::PlanCalculator(windows, {Utf8(kCalculatorTitle)}, programs, [](const std::string& program) {
-            return IsFile(Wide(program)) ? program : std::string();
-        });
+    const rules::CalculatorPlan plan = rules::PlanCalculator(
+        windows, {std::string(rules::forms::kCalculatorCaption)}, programs,
+        [](const std::string& program) { return IsFile(Wide(program)) ? program : std::string(); });
     auto* const window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(plan.window));
     switch (plan.step) {
     case rules::CalculatorPlan::Step::Restore:

@@ -11,7 +11,6 @@ namespace tavrin::win32 {
 inline constexpr const wchar_t* kMutexName = L"SingleInstanceProgramHMutex";
 inline constexpr const wchar_t* kMainClass = L"TForm1";
 inline constexpr const wchar_t* kAppTitle = L"Tavrin";
-inline constexpr const wchar_t* kCalculatorTitle = L"小算盤";
 inline constexpr DWORD kMutexWait = 10000;
 
 // The named start-up mutex, held from the check until the main window exists.

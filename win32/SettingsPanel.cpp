@@ -33,11 +33,7 @@ enum Control : int {
     kStringGrid1,
 };
 
-// The key reminders start-up appends to the picture buttons' hints.
-const wchar_t* const kCtrlReturn = L"\r\n=按\"Ctr+Return\"鍵";
-const wchar_t* const kInsert = L"\r\n=按\"Insert\"鍵";
-const wchar_t* const kReturn = L"\r\n=按\"Return\"鍵,或\r\n=雙擊滑鼠";
-const wchar_t* const kDelete = L"\r\n=按\"Delete\"鍵";
+using namespace rules::forms::settings;
 
 rules::Modifiers HeldModifiers() {
     const auto down = [](int key) { return GetKeyState(key) < 0; };
@@ -66,19 +62,19 @@ SettingsPanel::SettingsPanel(MainWindow& window, rules::TableDocument& table, co
 
 void SettingsPanel::CreateControls(HWND main, Layout& layout) {
     Panel1 = CreatePanel(main, {}, false);
-    layout.Add(Panel1, {0, 0, 657, 431});
-    const FontStyle kai20{Family::Kai, 20};
-    const FontStyle kai23{Family::Kai, 23};
+    layout.Add(Panel1, Box{0, 0, rules::forms::main_window::kWidth, rules::forms::main_window::kHeight});
 
     // The tab stops first, in their order: the list, the grid, the calculator button.
-    LabelQt = CreateLabel(Panel1, L"", {colour::kBlue, false, colour::kWhite, DT_CENTER});
-    layout.Add(LabelQt, {2, 88, 142, 29}, {Family::Kai, 27, true});
+    LabelQt =
+        CreateLabel(Panel1, L"",
+                    {ColourOf(kQuantity.text), false, ColourOf(kQuantity.paper), TextAlign(kQuantity.align)});
+    layout.Add(LabelQt, kQuantity);
     ListBox1 = CreateWindowExW(
         WS_EX_CLIENTEDGE, L"LISTBOX", L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 0, 0,
         Panel1, reinterpret_cast<HMENU>(kListBox1), GetModuleHandleW(nullptr), nullptr);
-    SetAccessibleName(ListBox1, L"量別");
-    layout.Add(ListBox1, {0, 120, 145, 313}, {Family::Kai, 17});
+    SetAccessibleName(ListBox1, Wide(kQuantities.SpokenName()));
+    layout.Add(ListBox1, kQuantities);
     StringGrid1 = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
                                       LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
@@ -86,59 +82,63 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
                                   GetModuleHandleW(nullptr), nullptr);
     ListView_SetExtendedListViewStyle(StringGrid1,
                                       LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
-    SetAccessibleName(StringGrid1, L"單位");
-    layout.Add(StringGrid1, {152, 85, 504, 348}, {Family::Times, 17});
+    SetAccessibleName(StringGrid1, Wide(kUnits.SpokenName()));
+    layout.Add(StringGrid1, kUnits);
     const auto& titles = GridTitles();
     for (int column = 0; column < 5; ++column) {
         std::wstring title = WideFromBig5(titles[static_cast<std::size_t>(column)]);
         LVCOLUMNW info{};
         info.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         info.pszText = title.data();
-        info.cx = column == 0 ? 130 : 100;
+        info.cx = column == 0 ? kNameColumn : kMaximumColumn;
         info.iSubItem = column;
         ListView_InsertColumn(StringGrid1, column, &info);
     }
-    ButtonCa = CreateButton(Panel1, kButtonCa, L"小算盤", ButtonKind::Push, IDP_CALCULATOR);
-    layout.Add(ButtonCa, {360, 48, 129, 32}, kai20);
-
-    SButtonDef = CreateButton(Panel1, kSButtonDef, L"載入預設值", ButtonKind::Flat);
-    layout.Add(SButtonDef, {176, 5, 129, 33}, kai20);
-    SButtonHelp = CreateButton(Panel1, kSButtonHelp, L"設定說明", ButtonKind::PushSkipTab, IDP_SETTINGS_HELP);
-    layout.Add(SButtonHelp, {360, 8, 129, 33}, kai20);
-    SButtonSure = CreateButton(Panel1, kSButtonSure, L"確 定", ButtonKind::Flat);
-    layout.Add(SButtonSure, {528, 8, 109, 33}, kai23);
-    SButtonAbrt = CreateButton(Panel1, kSButtonAbrt, L"取 消", ButtonKind::Flat);
-    layout.Add(SButtonAbrt, {528, 48, 109, 33}, kai23);
+    const auto button = [&](int id, const rules::forms::Control& described, ButtonKind kind,
+                            int picture = 0) {
+        const HWND made = CreateButton(Panel1, id, Wide(described.caption), kind, picture);
+        layout.Add(made, described);
+        return made;
+    };
+    ButtonCa = button(kButtonCa, kCalculator, ButtonKind::Push, IDP_CALCULATOR);
+    SButtonDef = button(kSButtonDef, kDefaults, ButtonKind::Flat);
+    SButtonHelp = button(kSButtonHelp, kHelp, ButtonKind::PushSkipTab, IDP_SETTINGS_HELP);
+    SButtonSure = button(kSButtonSure, kOk, ButtonKind::Flat);
+    SButtonAbrt = button(kSButtonAbrt, kCancel, ButtonKind::Flat);
 
     struct Picture {
         HWND* button;
-        const wchar_t* base;
-        const wchar_t* reminder;
         int id;
         int picture;
-        Box box;
     };
     Panel2 = CreatePanel(Panel1, {}, false);
-    layout.Add(Panel2, {29, 2, 89, 80});
+    layout.Add(Panel2, kQuantityPanel);
     Panel3 = CreatePanel(Panel1, {}, false);
-    layout.Add(Panel3, {160, 42, 172, 41});
-    const Picture pictures[] = {
-        {&SButtonQA, L"增加量別", kCtrlReturn, kSButtonQA, IDP_QUANTITY_ADD, {5, 4, 38, 35}},
-        {&SButtonQI, L"插入量別", kInsert, kSButtonQI, IDP_QUANTITY_INSERT, {45, 4, 38, 35}},
-        {&SButtonQC, L"修正量別名稱", kReturn, kSButtonQC, IDP_QUANTITY_CHANGE, {5, 40, 38, 35}},
-        {&SButtonQD, L"移除量別", kDelete, kSButtonQD, IDP_QUANTITY_REMOVE, {45, 40, 38, 35}},
-        {&SButtonAd, L"加入一個單位", kCtrlReturn, kSButtonAd, IDP_UNIT_ADD, {8, 4, 36, 33}},
-        {&SButtonDl, L"移除一個單位", kDelete, kSButtonDl, IDP_UNIT_REMOVE, {48, 4, 36, 33}},
-        {&SButtonIs, L"插入一個單位", kInsert, kSButtonIs, IDP_UNIT_INSERT, {88, 4, 36, 33}},
-        {&SButtonCh, L"修正單位設定", kReturn, kSButtonCh, IDP_UNIT_CHANGE, {128, 4, 36, 33}},
+    layout.Add(Panel3, kUnitPanel);
+    const std::array<Picture, 4> quantityPictures{{
+        {&SButtonQA, kSButtonQA, IDP_QUANTITY_ADD},
+        {&SButtonQI, kSButtonQI, IDP_QUANTITY_INSERT},
+        {&SButtonQC, kSButtonQC, IDP_QUANTITY_CHANGE},
+        {&SButtonQD, kSButtonQD, IDP_QUANTITY_REMOVE},
+    }};
+    const std::array<Picture, 4> unitPictures{{
+        {&SButtonAd, kSButtonAd, IDP_UNIT_ADD},
+        {&SButtonDl, kSButtonDl, IDP_UNIT_REMOVE},
+        {&SButtonIs, kSButtonIs, IDP_UNIT_INSERT},
+        {&SButtonCh, kSButtonCh, IDP_UNIT_CHANGE},
+    }};
+    const auto pictureButtons = [&](HWND panel, const std::array<Picture, 4>& pictures,
+                                    const std::array<rules::forms::Control, 4>& described) {
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            // The window text is the hint's base text: what screen readers announce for the picture.
+            *pictures[i].button = CreateButton(panel, pictures[i].id, Wide(described[i].SpokenName()),
+                                               ButtonKind::Graphic, pictures[i].picture);
+            AddToolTip(*pictures[i].button, Wide(described[i].hint));
+            layout.Add(*pictures[i].button, described[i].box);
+        }
     };
-    for (const Picture& picture : pictures) {
-        const HWND panel = picture.id < kSButtonAd ? Panel2 : Panel3;
-        // The window text is the hint's base text: what screen readers announce for the picture.
-        *picture.button = CreateButton(panel, picture.id, picture.base, ButtonKind::Graphic, picture.picture);
-        AddToolTip(*picture.button, std::wstring(picture.base) + picture.reminder);
-        layout.Add(*picture.button, picture.box);
-    }
+    pictureButtons(Panel2, quantityPictures, kQuantityButtons);
+    pictureButtons(Panel3, unitPictures, kUnitButtons);
 
     for (const HWND control : {ListBox1, StringGrid1})
         SetWindowSubclass(control, KeysProc, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -146,15 +146,12 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
 
 void SettingsPanel::FitColumns(UINT dpi) {
     const HWND header = ListView_GetHeader(StringGrid1);
-    SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(Font({Family::Kai, 17}, dpi)), TRUE);
-    // Rows 24 high: the row takes the height of its (empty) pictures. The grid owns the list it is
-    // given and ends it with itself; the one it had before is ended here.
-    const HIMAGELIST rows = ImageList_Create(1, Px(24, dpi) - 1, ILC_COLOR32, 0, 0);
+    SendMessageW(header, WM_SETFONT, reinterpret_cast<WPARAM>(Font(kGridTitleFont, dpi)), TRUE);
+    // The row takes the height of its (empty) pictures. The grid owns the list it is given and ends
+    // it with itself; the one it had before is ended here.
+    const HIMAGELIST rows = ImageList_Create(1, Px(kGridRowHeight, dpi) - 1, ILC_COLOR32, 0, 0);
     if (const HIMAGELIST before = ListView_SetImageList(StringGrid1, rows, LVSIL_SMALL))
         ImageList_Destroy(before);
-    // The five columns at their widths (530) are wider than the grid (504): unit names keep 130
-    // and 極大值 its 100 for 9.99999E99; ratio, offset and minimum share the rest beside the vertical
-    // scroll bar, so there is never a horizontal one.
     RECT client;
     GetClientRect(StringGrid1, &client);
     int scroll = GetSystemMetrics(SM_CXVSCROLL);
@@ -162,14 +159,10 @@ void SettingsPanel::FitColumns(UINT dpi) {
     if (const auto forDpi = reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi"))))
         scroll = forDpi(SM_CXVSCROLL, dpi);
-    const int name = Px(130, dpi);
-    const int maximum = Px(100, dpi);
-    const int beside = std::max(0, static_cast<int>(client.right) - scroll - name - maximum);
-    ListView_SetColumnWidth(StringGrid1, 0, name);
-    ListView_SetColumnWidth(StringGrid1, 1, beside / 3);
-    ListView_SetColumnWidth(StringGrid1, 2, beside / 3);
-    ListView_SetColumnWidth(StringGrid1, 3, maximum);
-    ListView_SetColumnWidth(StringGrid1, 4, beside - 2 * (beside / 3));
+    const auto widths =
+        FitGridColumns(static_cast<int>(client.right), scroll, Px(kNameColumn, dpi), Px(kMaximumColumn, dpi));
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        ListView_SetColumnWidth(StringGrid1, static_cast<int>(column), widths[column]);
 }
 
 void SettingsPanel::ButtonSetClick() {

@@ -19,44 +19,33 @@ UnitData::UnitData(const rules::TextCodec& codec, rules::Dialogs& dialogs, std::
     : m_editor(codec, dialogs, *this, std::move(decimal)) {}
 
 void UnitData::CreateWindows(HWND owner) {
+    using namespace rules::forms::unit_editor;
     Create({L"TForm3", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-            WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 427, 317, true, owner, COLOR_BTNFACE});
+            WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kWidth, kHeight, true, owner, COLOR_BTNFACE});
     const HWND self = Handle();
-    const FontStyle kai20{Family::Kai, 20};
-    const FontStyle kai17{Family::Kai, 17};
-    const FontStyle times17{Family::Times, 17};
-    LabelMsg = CreateLabel(self, L"", {colour::kBlue, true, 0, DT_CENTER, true});
-    m_layout.Add(LabelMsg, {62, 8, 347, 49}, kai20);
+    LabelMsg = CreateLabel(self, L"", {ColourOf(kPrompt.text), true, 0, TextAlign(kPrompt.align), true});
+    m_layout.Add(LabelMsg, kPrompt);
 
-    struct Row {
-        const wchar_t* caption;
-        Box label;
-        Box field;
-        FontStyle font;
-    };
-    const std::array<Row, rules::UnitEditor::kFields> rows{{
-        {L"單位名稱:", {76, 64, 90, 20}, {176, 64, 137, 25}, kai17},
-        {L"比率項:", {96, 104, 70, 20}, {176, 104, 137, 27}, times17},
-        {L"平移項:", {96, 144, 70, 20}, {176, 144, 137, 27}, times17},
-        {L"最大值:", {96, 184, 70, 20}, {176, 184, 137, 27}, times17},
-        {L"最小值:", {96, 224, 70, 20}, {176, 224, 137, 27}, times17},
-    }};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    static_assert(kRows.size() == rules::UnitEditor::kFields);
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
         // Each field right after its caption, so screen readers name the field by it.
-        const HWND caption = CreateLabel(self, rows[i].caption, {colour::kBlack, true, 0, DT_RIGHT});
-        m_layout.Add(caption, rows[i].label, kai20);
+        const rules::forms::Control& label = kRows[i].caption;
+        const HWND caption =
+            CreateLabel(self, Wide(label.caption), {colour::kBlack, true, 0, TextAlign(label.align)});
+        m_layout.Add(caption, label);
         m_fields[i] = CreateField(self, *this, {static_cast<int>(i) + 1, 0, true});
-        m_layout.Add(m_fields[i], rows[i].field, rows[i].font);
+        m_layout.Add(m_fields[i], kRows[i].field);
         if (i == 0) {
-            LabelEsc = CreateLabel(self, L"按'Esc'鍵放棄輸入", {colour::kRed, true, 0, DT_CENTER, true});
+            LabelEsc = CreateLabel(self, Wide(kEscHint.caption),
+                                   {ColourOf(kEscHint.text), true, 0, TextAlign(kEscHint.align), true});
             ShowWindow(LabelEsc, SW_HIDE);
-            m_layout.Add(LabelEsc, {320, 64, 97, 49}, kai20);
+            m_layout.Add(LabelEsc, kEscHint);
         }
     }
-    Button1 = CreateButton(self, kButton1, L"確  定", ButtonKind::Push);
-    Button2 = CreateButton(self, kButton2, L"放 棄", ButtonKind::Push);
-    m_layout.Add(Button1, {80, 272, 121, 33}, kai20);
-    m_layout.Add(Button2, {248, 272, 121, 33}, kai20);
+    Button1 = CreateButton(self, kButton1, Wide(kOk.caption), ButtonKind::Push);
+    Button2 = CreateButton(self, kButton2, Wide(kGiveUp.caption), ButtonKind::Push);
+    m_layout.Add(Button1, kOk);
+    m_layout.Add(Button2, kGiveUp);
     m_layout.Apply(Dpi());
     EnableNavigation(self);
 }

@@ -10,19 +10,18 @@ namespace tavrin::win32 {
 
 namespace {
 
-constexpr int kWidth = 592;
-constexpr int kHeight = 401;
+using namespace rules::forms::splash;
 
-// A label that takes the size of its text, at `left`, `top`.
-void Label(HDC dc, const std::wstring& text, int left, int top, const FontStyle& font, COLORREF colour,
+// A label that takes the size of its text, on the picture's own ground unless given one.
+void Label(HDC dc, const std::wstring& text, const rules::forms::Control& label,
            const HBRUSH ground = nullptr) {
-    const Selection selected(dc, Font(font, kDesignDpi));
+    const Selection selected(dc, Font(label.font, kDesignDpi));
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    RECT area{left, top, left + size.cx, top + size.cy};
+    RECT area{label.box.left, label.box.top, label.box.left + size.cx, label.box.top + size.cy};
     if (ground)
         FillRect(dc, &area, ground);
-    SetTextColor(dc, colour);
+    SetTextColor(dc, ColourOf(label.text));
     DrawTextLines(dc, text, area, DT_LEFT, false);
 }
 
@@ -53,24 +52,29 @@ void Welcome::Paint(HDC dc) {
     if (const Bitmap picture = LoadPicture(IDP_SPLASH, kWidth, kHeight))
         DrawPicture(dc, picture.Get(), {0, 0});
     SetBkMode(dc, TRANSPARENT);
-    Label(dc, L"程式載入中，請稍候 .....", 128, 216, {Family::Kai, 27}, colour::kBlue,
-          GetSysColorBrush(COLOR_BTNFACE));
+    Label(dc, Wide(kLoading.caption), kLoading, GetSysColorBrush(COLOR_BTNFACE));
 
     {
         const Selection pen(dc, GetStockObject(BLACK_PEN));
         const Selection red(dc, SolidBrush(colour::kRed));
         // Rounded corners over a quarter of the shorter side, as the classic rounded rectangle has.
-        RoundRect(dc, 104, 79, 104 + 385, 79 + 105, 105 / 4, 105 / 4);
+        const rules::forms::Box& title = kTitleShape;
+        RoundRect(dc, title.left, title.top, title.left + title.width, title.top + title.height,
+                  title.height / 4, title.height / 4);
         const Selection teal(dc, SolidBrush(colour::kTeal));
-        Rectangle(dc, 312, 312, 312 + 273, 312 + 81);
+        const rules::forms::Box& credit = kCreditShape;
+        Rectangle(dc, credit.left, credit.top, credit.left + credit.width, credit.top + credit.height);
     }
 
-    Label(dc, m_title, 120, 97, {Family::Kai, 37, true}, colour::kWhite);
-    Label(dc, m_version, 164, 152, {Family::Kai, 23}, colour::kAqua);
-    Label(dc, m_credit, 320, 320, {Family::Kai, 20}, colour::kWhite);
-    const Selection times(dc, Font({Family::Times, 17}, kDesignDpi));
-    SetTextColor(dc, colour::kAqua);
-    DrawTextLines(dc, m_contact, {344, 344, 344 + 217, 344 + 41}, DT_LEFT, true);
+    Label(dc, m_title, kTitle);
+    Label(dc, m_version, kVersion);
+    Label(dc, m_credit, kCredit);
+    const Selection times(dc, Font(kContact.font, kDesignDpi));
+    SetTextColor(dc, ColourOf(kContact.text));
+    const rules::forms::Box& contact = kContact.box;
+    DrawTextLines(dc, m_contact,
+                  {contact.left, contact.top, contact.left + contact.width, contact.top + contact.height},
+                  DT_LEFT, true);
 }
 
 LRESULT Welcome::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

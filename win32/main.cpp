@@ -20,11 +20,6 @@ namespace tavrin::win32 {
 
 namespace {
 
-class SteadyClock final : public rules::Clock {
-public:
-    std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
-};
-
 // The program: its table, its windows, and the start-up sequence's steps on Windows.
 class Program final : public rules::StartUpSteps {
 public:
@@ -69,8 +64,8 @@ public:
     void ApplicationError(const std::exception* error) override {
         m_splash.Destroy();
         m_mutex.Release();
-        const std::wstring text = error ? Wide(rules::ErrorText(*error, m_codec)) : L"Unknown error";
-        MessageBoxW(nullptr, BoxText(text + L".").c_str(), L"Application Error", MB_OK | MB_ICONSTOP);
+        MessageBoxW(nullptr, BoxText(Wide(rules::ApplicationErrorText(error, m_codec))).c_str(),
+                    Wide(rules::kApplicationErrorTitle).c_str(), MB_OK | MB_ICONSTOP);
     }
 
     // Keys the windows take before the controls do.
@@ -110,7 +105,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto program = std::make_unique<Program>();
     g_program = program.get();
     SetKeyFilter([](const MSG& message) { return g_program->KeyFilter(message); });
-    SteadyClock clock;
+    tavrin::rules::SteadyClock clock;
     const int code = tavrin::rules::RunStartUp(*program, clock);
     SetKeyFilter(nullptr);
     g_program = nullptr;

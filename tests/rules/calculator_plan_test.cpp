@@ -82,5 +82,15 @@ TEST(Calculator, TheFocusReturnsOnlyWhenNoRunningCalculatorCameForward) {
     EXPECT_FALSE(FocusReturns(CalculatorOutcome::Restored));
 }
 
+TEST(Calculator, TheFocusGoesBackToTheGridInSettingsElseToAShownFirstField) {
+    using enum FocusAfterCalculator;
+    EXPECT_EQ(FocusAfter(CalculatorOutcome::Started, true, true), Grid);
+    EXPECT_EQ(FocusAfter(CalculatorOutcome::NotStarted, true, false), Grid);
+    EXPECT_EQ(FocusAfter(CalculatorOutcome::Started, false, true), FirstField);
+    EXPECT_EQ(FocusAfter(CalculatorOutcome::NotStarted, false, false), Stay);
+    EXPECT_EQ(FocusAfter(CalculatorOutcome::Raised, true, true), Stay);
+    EXPECT_EQ(FocusAfter(CalculatorOutcome::Restored, false, true), Stay);
+}
+
 } // namespace
 } // namespace tavrin::rules

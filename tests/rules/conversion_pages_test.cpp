@@ -1,4 +1,5 @@
 #include "rules/ConversionPages.h"
+#include "rules/Messages.h"
 #include "rules/TableDocument.h"
 
 #include "Fakes.h"
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -350,6 +352,40 @@ TEST(ConversionPages, ATableWithoutQuantitiesHasNoPage) {
     EXPECT_FALSE(f.pages.OnActivePage(1));
     f.pages.EditKeyUp(1); // a stray key finds no page and does nothing
     EXPECT_EQ(f.dialogs.beeps, 0);
+}
+
+// A start-up whose load fails still opens the window: the error in the box, and the page area says
+// why it is empty until the pages are built again. Pages built before the failure need no note.
+TEST(ConversionPages, AFailedStartUpSaysWhyThereIsNoPage) {
+    const auto unreadable = [] { throw std::runtime_error("Unit.Txt unreadable"); };
+    Fixture f(std::string{});
+    EXPECT_EQ(f.pages.NoPageNote(), messages::kNoQuantity);
+    f.pages.StartUp(unreadable);
+    EXPECT_EQ(f.dialogs.errors, std::vector<std::string>{"Unit.Txt unreadable"});
+    EXPECT_EQ(f.pages.NoPageNote(), messages::kLoadFailed);
+    f.pages.RebuildPages();
+    EXPECT_EQ(f.pages.NoPageNote(), messages::kNoQuantity);
+
+    Fixture built;
+    built.pages.StartUp(unreadable);
+    EXPECT_EQ(built.pages.NoPageNote(), messages::kNoQuantity);
+
+    Fixture loaded(std::string{});
+    loaded.pages.StartUp([] {});
+    EXPECT_TRUE(loaded.dialogs.errors.empty());
+    EXPECT_EQ(loaded.pages.NoPageNote(), messages::kNoQuantity);
+}
+
+// Only the window's first activation gives the first field the focus, and only where it shows.
+TEST(ConversionPages, OnlyTheFirstActivationFocusesAShownFirstField) {
+    Fixture shown;
+    EXPECT_TRUE(shown.pages.FirstActivation(true));
+    EXPECT_FALSE(shown.pages.FirstActivation(true));
+    Fixture hidden;
+    EXPECT_FALSE(hidden.pages.FirstActivation(false));
+    EXPECT_FALSE(hidden.pages.FirstActivation(true));
+    Fixture empty(std::string{});
+    EXPECT_FALSE(empty.pages.FirstActivation(true));
 }
 
 TEST(ConversionPages, ARebuildStartsEveryPageAgainFromItsFirstUnit) {

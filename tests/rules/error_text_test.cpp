@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace tavrin::rules {
@@ -22,6 +23,16 @@ std::string ShownRefusal(const std::string& text) {
         return ErrorText(error, test::FakeCodec());
     }
     return "(read)";
+}
+
+// Boxes always append the full stop, also to a message that has one; an error nothing caught may be
+// unknown.
+TEST(ErrorText, BoxTextsEndWithAFullStop) {
+    EXPECT_EQ(ErrorBoxText("Disk full"), "Disk full.");
+    EXPECT_EQ(ErrorBoxText("1.5."), "1.5..");
+    const std::runtime_error error("Oops");
+    EXPECT_EQ(ApplicationErrorText(&error, test::FakeCodec()), "Oops.");
+    EXPECT_EQ(ApplicationErrorText(nullptr, test::FakeCodec()), "Unknown error.");
 }
 
 // A table field of any length is quoted by its start, so the box it appears in opens at once; a short
