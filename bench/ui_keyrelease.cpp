@@ -7,7 +7,7 @@
 #include "ui/TranUnit.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,9 +22,9 @@ private Q_SLOTS:
     void initTestCase() {
         tavrin::ui::RegisterFontSubstitutions();
         QVERIFY(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path()); // Unit.Txt is written here, from the built-in table
-        m_form = std::make_unique<TForm1>();
+        // Unit.Txt is written there, from the built-in table.
+        m_form = std::make_unique<TForm1>(
+            QFile::encodeName(m_dir.filePath(QStringLiteral("Unit.Txt"))).toStdString());
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         auto* pages = m_form->findChild<tavrin::ui::PageControl*>(QStringLiteral("PageControl1"));
@@ -34,10 +34,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), m_edit);
     }
 
-    void cleanupTestCase() {
-        m_form.reset();
-        QDir::setCurrent(m_previous);
-    }
+    void cleanupTestCase() { m_form.reset(); }
 
     // The step alone: a key released in a field that holds "12.5".
     void keyRelease() {
@@ -60,7 +57,6 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
-    QString m_previous;
     std::unique_ptr<TForm1> m_form;
     tavrin::ui::EntryField* m_edit = nullptr;
 };

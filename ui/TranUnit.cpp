@@ -28,6 +28,7 @@
 #include <QToolButton>
 
 #include <string_view>
+#include <utility>
 
 namespace tavrin::ui {
 
@@ -54,8 +55,9 @@ int FieldNumber(const QObject* sender) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_conversion(m_table, platform::Codec(), *this, m_dialogs) {
+TForm1::TForm1(std::string unitFile, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_table(std::move(unitFile)),
+      m_conversion(m_table, platform::Codec(), *this, m_dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

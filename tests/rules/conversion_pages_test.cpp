@@ -1,3 +1,4 @@
+#include "core/UnitFile.h"
 #include "rules/ConversionPages.h"
 #include "rules/TableDocument.h"
 
@@ -160,7 +161,7 @@ struct Fixture {
     }
     void Start() { window.Focus(1); }
 
-    TableDocument document;
+    TableDocument document{kUnitFileName}; // its table is set here, never read or written
     test::FakeCodec codec;
     test::RecordingDialogs dialogs;
     FakeWindow window;

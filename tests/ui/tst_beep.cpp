@@ -41,9 +41,9 @@ private Q_SLOTS:
 
     // A typed key that is refused beeps once, the way this display server is heard.
     void refusedKeyIsHeard() {
-        tavrin::test::TempWorkDir dir;
+        const tavrin::test::TempFolder dir;
         tavrin::test::BeepRecorder beeps;
-        TForm1 form;
+        TForm1 form(dir.unitFile());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTRY_COMPARE(QApplication::focusWidget(), form.FEdit(1));

@@ -34,7 +34,7 @@
 using tavrin::test::Big5;
 using tavrin::test::DialogRecorder;
 using tavrin::test::Table;
-using tavrin::test::TempWorkDir;
+using tavrin::test::TempFolder;
 using tavrin::ui::SettingsPanel;
 using tavrin::ui::TForm1;
 using tavrin::ui::TForm3;
@@ -95,7 +95,7 @@ struct Fixture {
     explicit Fixture(const std::optional<std::string>& unitFile = std::nullopt) {
         if (unitFile)
             dir.write(QStringLiteral("Unit.Txt"), *unitFile);
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TForm1>(dir.unitFile());
         form3 = std::make_unique<TForm3>(form.get());
         form->SetUnitEditor(*form3);
         form->show();
@@ -149,7 +149,7 @@ struct Fixture {
     }
     std::string file() const { return dir.read(QStringLiteral("Unit.Txt")); }
 
-    TempWorkDir dir;
+    TempFolder dir;
     DialogRecorder boxes;
     UnitQueries units;
     std::unique_ptr<TForm1> form;
@@ -814,10 +814,10 @@ private Q_SLOTS:
 
     void okKeepsAFileThatStartUpCouldNotRead() {
         // Root reads any file, so a folder in the file's place stands in for one that cannot be read.
-        TempWorkDir dir;
+        TempFolder dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Unit.Txt")));
         DialogRecorder boxes;
-        TForm1 form;
+        TForm1 form(dir.unitFile());
         auto* panel = form.findChild<SettingsPanel*>(QStringLiteral("Panel1"));
         const auto click = [&form](const char* name) {
             form.findChild<QAbstractButton*>(QLatin1String(name))->click();

@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,7 +37,7 @@ using tavrin::test::BeepRecorder;
 using tavrin::test::Big5;
 using tavrin::test::DialogRecorder;
 using tavrin::test::Table;
-using tavrin::test::TempWorkDir;
+using tavrin::test::TempFolder;
 using tavrin::ui::ConversionPage;
 using tavrin::ui::EntryField;
 using tavrin::ui::PageControl;
@@ -52,7 +53,7 @@ struct Fixture {
     explicit Fixture(const std::optional<std::string>& unitFile = std::nullopt) {
         if (unitFile)
             dir.write(QStringLiteral("Unit.Txt"), *unitFile);
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TForm1>(dir.unitFile());
         form->show();
         if (!QTest::qWaitForWindowActive(form.get()))
             qFatal("the main window did not become active");
@@ -125,7 +126,7 @@ struct Fixture {
         return result;
     }
 
-    TempWorkDir dir;
+    TempFolder dir;
     BeepRecorder beeps;
     DialogRecorder boxes;
     std::unique_ptr<TForm1> form;
@@ -841,10 +842,10 @@ private Q_SLOTS:
     }
 
     void aTableThatCannotBeLoadedStillOpensTheWindow() {
-        TempWorkDir outer; // Unit.Txt is a folder here: it can be neither read nor created
+        TempFolder outer; // Unit.Txt is a folder here: it can be neither read nor created
         QVERIFY(QDir(outer.path()).mkdir(QStringLiteral("Unit.Txt")));
         DialogRecorder boxes;
-        TForm1 form;
+        TForm1 form(outer.unitFile());
         QCOMPARE(boxes.errors.size(), 1);
         auto* pages = form.findChild<PageControl*>(QStringLiteral("PageControl1"));
         QCOMPARE(pages->count(), 0);
@@ -857,19 +858,17 @@ private Q_SLOTS:
     }
 
     void aFolderThatTakesNoFileIsNamedAsTheTrouble() {
-        TempWorkDir outer; // a working folder that is gone takes no new file, for root too
+        TempFolder outer; // a folder that is gone takes no new file, for root too
         QVERIFY(QDir(outer.path()).mkdir(QStringLiteral("gone")));
-        QVERIFY(QDir::setCurrent(outer.path() + QStringLiteral("/gone")));
         QVERIFY(QDir(outer.path()).rmdir(QStringLiteral("gone")));
         DialogRecorder boxes;
-        TForm1 form;
+        TForm1 form(QFile::encodeName(outer.filePath(QStringLiteral("gone/Unit.Txt"))).toStdString());
         QCOMPARE(boxes.errors.size(), 1);
         auto* note = form.findChild<PageControl*>(QStringLiteral("PageControl1"))
                          ->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
         QCOMPARE(note->text(),
                  QString::fromUtf8(tavrin::rules::messages::kCreateFailed.data(),
                                    static_cast<qsizetype>(tavrin::rules::messages::kCreateFailed.size())));
-        QVERIFY(QDir::setCurrent(outer.path()));
     }
 
     void leavingSettingsAfterAChangeRebuildsThePages() {
