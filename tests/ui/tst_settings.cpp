@@ -617,8 +617,8 @@ private Q_SLOTS:
         f.form->FEdit(3)->setFocus();
         QTest::keyClicks(f.form->FEdit(3), QStringLiteral("5"));
         f.enter(); // the field's exit step remembers unit 3
-        QCOMPARE(f.memory(2).tag, 3);
-        const std::string remembered = f.memory(2).hint;
+        QCOMPARE(f.memory(2).unit, 3);
+        const std::string remembered = f.memory(2).entry;
 
         // Adding and removing a unit leaves the text equal: nothing is written.
         QFile::remove(f.dir.filePath(QStringLiteral("Unit.Txt")));
@@ -630,8 +630,8 @@ private Q_SLOTS:
         QVERIFY(!f.panel()->isVisible());
         QVERIFY(f.pages()->isVisible() && f.control<QWidget>("Panel4")->isVisible());
         QCOMPARE(f.pages()->currentPage(), page);
-        QCOMPARE(f.memory(2).tag, 3);
-        QCOMPARE(f.memory(2).hint, remembered);
+        QCOMPARE(f.memory(2).unit, 3);
+        QCOMPARE(f.memory(2).entry, remembered);
     }
 
     void okWithChangesWritesTheFileAndRebuildsThePages() {
@@ -648,7 +648,7 @@ private Q_SLOTS:
         QVERIFY(file.find(Big5(QStringLiteral("長度,公尺(m),1,0,1E10,0\r\n"))) == 0);
         QCOMPARE(f.pages()->currentIndex(), 0);
         for (int i = 0; i < f.pages()->count(); ++i)
-            QCOMPARE(f.memory(i).tag, 1);
+            QCOMPARE(f.memory(i).unit, 1);
     }
 
     // Leaving settings mode, whichever way, leaves no control of the hidden panel with the keyboard:

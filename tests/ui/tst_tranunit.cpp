@@ -68,15 +68,15 @@ struct Fixture {
     }
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }
     // What the active page and field n remember.
-    int pageTag() const {
-        return form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).tag;
+    int pageUnit() const {
+        return form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).unit;
     }
-    QString pageHint() const {
+    QString pageEntry() const {
         return QString::fromStdString(
-            form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).hint);
+            form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).entry);
     }
-    QString hint(int n) const { return QString::fromStdString(form->Conversion().Field(n).hint); }
-    int tag(int n) const { return form->Conversion().Field(n).tag; }
+    QString lastText(int n) const { return QString::fromStdString(form->Conversion().Field(n).lastText); }
+    int caret(int n) const { return form->Conversion().Field(n).caret; }
     bool onPage(int n) const {
         return edit(n)->parentWidget() == page() && label(n)->parentWidget() == page();
     }
@@ -215,8 +215,8 @@ private Q_SLOTS:
         f.key(Qt::Key_Tab);
         f.selectAllAndType("7");
         QTest::mouseClick(f.button("ButtonSet"), Qt::LeftButton);
-        QCOMPARE(f.pageTag(), 2);
-        QCOMPARE(f.pageHint(), QStringLiteral("7"));
+        QCOMPARE(f.pageUnit(), 2);
+        QCOMPARE(f.pageEntry(), QStringLiteral("7"));
         QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
         QVERIFY(!f.pages()->isVisible() && !f.control<QWidget>("Panel4")->isVisible());
         QVERIFY(f.control<QWidget>("Panel1")->isVisible());
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.button("ButtonCa1"), Qt::LeftButton);
         tavrin::platform::SetCalculatorLauncher({});
         QCOMPARE(launched, 1);
-        QCOMPARE(f.pageTag(), 2); // the button's click took the focus from field 2 first
+        QCOMPARE(f.pageUnit(), 2); // the button's click took the focus from field 2 first
         QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
         if (started) {
             QCOMPARE(QApplication::focusWidget(), f.edit(1));
@@ -375,8 +375,8 @@ private Q_SLOTS:
         QCOMPARE(f.beeps.count(), beeps);
         QCOMPARE(f.edit(other)->text(), otherText);
         // What every later refusal falls back to.
-        QCOMPARE(f.hint(field), text);
-        QCOMPARE(f.tag(field), caret);
+        QCOMPARE(f.lastText(field), text);
+        QCOMPARE(f.caret(field), caret);
         QVERIFY(f.boxes.errors.isEmpty());
     }
 
@@ -562,7 +562,7 @@ private Q_SLOTS:
     void aRememberedEntryThatIsRefusedLeavesNoOtherQuantitysValues() {
         Fixture f;
         // What a page may come back to after the decimal symbol changed between visits.
-        f.form->Conversion().Page(1).hint = "xyz";
+        f.form->Conversion().Page(1).entry = "xyz";
         f.key(Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(f.page()->caption(), QStringLiteral("質/重量"));
         QVERIFY(f.beeps.count() > 0);
