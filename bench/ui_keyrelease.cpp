@@ -8,7 +8,7 @@
 #include "ui/TranUnit.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,9 +23,9 @@ private Q_SLOTS:
     void initTestCase() {
         tavrin::ui::RegisterFontSubstitutions();
         QVERIFY(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path()); // Unit.Txt is written here, from the built-in table
-        m_form = std::make_unique<TForm1>(m_dialogs);
+        // Unit.Txt is written there, from the built-in table.
+        m_form = std::make_unique<TForm1>(
+            m_dialogs, QFile::encodeName(m_dir.filePath(QStringLiteral("Unit.Txt"))).toStdString());
         m_dialogs.SetMainWindow(m_form.get());
         m_form->show();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -36,10 +36,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), m_edit);
     }
 
-    void cleanupTestCase() {
-        m_form.reset();
-        QDir::setCurrent(m_previous);
-    }
+    void cleanupTestCase() { m_form.reset(); }
 
     // The step alone: a key released in a field that holds "12.5".
     void keyRelease() {
@@ -62,7 +59,6 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
-    QString m_previous;
     tavrin::ui::DialogPort m_dialogs;
     std::unique_ptr<TForm1> m_form;
     tavrin::ui::EntryField* m_edit = nullptr;

@@ -53,11 +53,10 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring folder =
         std::wstring(temp) + L"tavrin-bench-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
-    SetCurrentDirectoryW(folder.c_str());
 
     Codec950 codec;
     Boxes boxes;
-    tavrin::rules::TableDocument table;
+    tavrin::rules::TableDocument table(Utf8(folder + L"\\Unit.Txt"));
     HelpForm help;
     MainWindow main(table, codec, boxes, help);
     main.CreateWindows();
@@ -99,7 +98,6 @@ int wmain(int argc, wchar_t** argv) {
         kRounds, times[times.size() / 2], sum / static_cast<double>(times.size()),
         times[times.size() * 95 / 100], times.front(), Utf8(WindowText(second)).c_str());
     DestroyWindow(main.Handle());
-    SetCurrentDirectoryW(temp);
     DeleteFileW((folder + L"\\Unit.Txt").c_str());
     RemoveDirectoryW(folder.c_str());
     CoUninitialize();

@@ -61,7 +61,7 @@ void ConversionPages::ListToPage() {
         m_view.AddPage(m_pages.back().quantity, entry.run.length);
         const std::vector<UnitRow> first = RunToGrid(table, entry.run, 1);
         if (!first.empty())
-            m_pages.back().hint = InitialEntry(first[0][1], first[0][2], m_decimal);
+            m_pages.back().entry = InitialEntry(first[0][1], first[0][2], m_decimal);
     }
 }
 
@@ -78,8 +78,8 @@ void ConversionPages::PageControl1Change(Requester requester) {
         MemoToGrid(m_table.Working(), m_pages[*active].quantity, static_cast<std::size_t>(kPairs));
     const int units = static_cast<int>(rows.size());
     // A remembered unit beyond the page's places cannot be shown; fall back to the first.
-    const int tag = m_pages[*active].tag;
-    const int remembered = tag >= 1 && tag <= units ? tag : 1;
+    const int unit = m_pages[*active].unit;
+    const int remembered = unit >= 1 && unit <= units ? unit : 1;
     m_placedPage = active;
     m_placedCount = 0;
     for (int i = 1; i <= units; ++i) {
@@ -91,7 +91,7 @@ void ConversionPages::PageControl1Change(Requester requester) {
     if (units == 0)
         return;
 
-    m_view.SetText(remembered, m_pages[*active].hint);
+    m_view.SetText(remembered, m_pages[*active].entry);
     if (requester == Requester::Program)
         EditEnter(remembered);
     else
@@ -147,14 +147,14 @@ void ConversionPages::EditEnter(int n) {
     FieldMemory* field = FieldAt(n);
     if (!field)
         return;
-    field->hint = m_view.Text(n);
-    field->tag = m_view.Caret(n);
+    field->lastText = m_view.Text(n);
+    field->caret = m_view.Caret(n);
     m_view.ShowEntered(n, true);
 }
 
 void ConversionPages::EditKeyDown(int n) {
     if (FieldMemory* field = FieldAt(n)) {
-        field->tag = m_view.Caret(n);
+        field->caret = m_view.Caret(n);
         m_keyDownSeen = true;
     }
 }
@@ -176,8 +176,8 @@ void ConversionPages::EditEnd(int n) {
         return;
     m_view.ShowEntered(n, false);
     if (const std::optional<std::size_t> active = Active()) {
-        m_pages[*active].tag = n;
-        m_pages[*active].hint = m_view.Text(n);
+        m_pages[*active].unit = n;
+        m_pages[*active].entry = m_view.Text(n);
     }
 }
 
@@ -189,8 +189,8 @@ void ConversionPages::KeyRelease(int n) {
         for (int i = 1; i <= kPairs && OnActivePage(i); ++i)
             m_view.SetText(i, {});
         m_view.SetText(n, {});
-        field->hint.clear();
-        field->tag = 0;
+        field->lastText.clear();
+        field->caret = 0;
     }
     const std::optional<std::size_t> active = Active();
     if (!active)
@@ -202,11 +202,11 @@ void ConversionPages::KeyRelease(int n) {
     const std::optional<double> base = typed ? ConvertEntry(rows, n, *typed, m_decimal) : std::nullopt;
     if (!base) {
         m_dialogs.Beep();
-        m_view.FallBack(n, field->hint, field->tag);
+        m_view.FallBack(n, field->lastText, field->caret);
         return;
     }
-    field->hint = text;
-    field->tag = m_view.Caret(n);
+    field->lastText = text;
+    field->caret = m_view.Caret(n);
     const int units = static_cast<int>(rows.size());
     for (int i = 1; i <= units && OnActivePage(i); ++i) {
         if (i != n)

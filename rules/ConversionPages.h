@@ -56,8 +56,8 @@ public:
 struct PageMemory {
     std::string quantity; // Big5, byte for byte as the table has it
     std::size_t units = 0;
-    int tag = 1;      // the remembered unit, from 1
-    std::string hint; // the remembered entry
+    int unit = 1;      // the remembered unit, from 1 (the page's Tag)
+    std::string entry; // the remembered entry (the page's Hint)
 };
 
 // Who asks for the page-change step: the user (the field takes the focus) or the program at start-up

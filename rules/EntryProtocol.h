@@ -13,8 +13,8 @@ namespace tavrin::rules {
 
 // What a field remembers between keys.
 struct FieldMemory {
-    std::string hint; // the last accepted text
-    int tag = 0;      // the caret position to fall back to
+    std::string lastText; // the last accepted text (the field's Hint)
+    int caret = 0;        // the caret position to fall back to (the field's Tag)
 };
 
 // The characters typing may put into a conversion page's field; text the program writes may be longer.

@@ -10,8 +10,8 @@ void TableDocument::Load() {
     m_working.SetText(DefaultTableText());
     m_defaults = m_working;
     m_loadFailed = true;
-    m_createFailed = !UnitFileExists();
-    FileToMemo(m_working);
+    m_createFailed = !UnitFileExists(m_file);
+    FileToMemo(m_working, m_file);
     m_loadFailed = m_createFailed = false;
 }
 
@@ -22,9 +22,9 @@ std::string_view TableDocument::LoadFailedNote() const {
 TableDocument::StoreResult TableDocument::Store() {
     if (!Changed())
         return StoreResult::Unchanged;
-    if (m_loadFailed && UnitFileExists())
+    if (m_loadFailed && UnitFileExists(m_file))
         return StoreResult::UnreadFileKept;
-    MemoToFile(m_working);
+    MemoToFile(m_working, m_file);
     return StoreResult::Stored;
 }
 

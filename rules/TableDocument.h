@@ -3,7 +3,9 @@
 #include "core/LineList.h"
 #include "core/TableOps.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 // The unit table as the program holds it: the working table that the pages convert with and settings
 // mode edits, the built-in default table, and the copy saved on entering settings mode. The main
@@ -12,11 +14,15 @@ namespace tavrin::rules {
 
 class TableDocument final {
 public:
-    // Start-up: the built-in table becomes the working and the default table, then "Unit.Txt" is read
+    // `file` is the table file's path ("Unit.Txt" of the working directory in the program; UTF-8 on
+    // Windows). Nothing is read until Load().
+    explicit TableDocument(std::string file) : m_file(std::move(file)) {}
+
+    // Start-up: the built-in table becomes the working and the default table, then the file is read
     // into the working table, or written from it when missing. Throws the file's errors; after one the
     // working table holds what was read so far, and LoadFailed() says so.
     void Load();
-    // Start-up could not read "Unit.Txt": what the file holds is unknown.
+    // Start-up could not read the file: what it holds is unknown.
     bool LoadFailed() const { return m_loadFailed; }
     // What the page area says after a failed start-up: the folder would not take a missing file, or
     // the file could not be read.
@@ -43,11 +49,12 @@ public:
         UnreadFileKept // start-up could not read the file and something still stands at its name:
                        // writing over it could lose a table, so nothing is written
     };
-    // OK: writes the working table to "Unit.Txt" when it changed. Throws IoError with the previous
+    // OK: writes the working table to the file when it changed. Throws IoError with the previous
     // file left in place.
     StoreResult Store();
 
 private:
+    std::string m_file;
     LineList m_working, m_defaults, m_saved;
     bool m_loadFailed = false;
     bool m_createFailed = false;

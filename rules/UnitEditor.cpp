@@ -35,7 +35,7 @@ void UnitEditor::EditExit(int) {
 }
 
 void UnitEditor::EditKeyDown(int n, int key) {
-    m_fields.at(static_cast<std::size_t>(n - 1)).tag = m_view.Caret(n);
+    m_fields.at(static_cast<std::size_t>(n - 1)).caret = m_view.Caret(n);
     m_down = KeyDown{n, key};
 }
 
@@ -45,7 +45,7 @@ void UnitEditor::DialogKeyDown(int focused) {
 }
 
 void UnitEditor::Inserting(int n) {
-    m_fields.at(static_cast<std::size_t>(n - 1)).tag = m_view.Caret(n);
+    m_fields.at(static_cast<std::size_t>(n - 1)).caret = m_view.Caret(n);
 }
 
 void UnitEditor::EditKeyUp(int n, EditorKey kind, int key) {
@@ -86,7 +86,7 @@ void UnitEditor::CheckText(int n) {
         field = {m_view.Text(n), m_view.Caret(n)};
     } else {
         m_dialogs.Beep();
-        m_view.FallBack(n, field.hint, field.tag);
+        m_view.FallBack(n, field.lastText, field.caret);
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <string_view>
+#include <utility>
 
 namespace tavrin::ui {
 
@@ -44,8 +45,8 @@ int FieldNumber(const QObject* sender) {
 
 } // namespace
 
-TForm1::TForm1(rules::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_dialogs(dialogs),
+TForm1::TForm1(rules::Dialogs& dialogs, std::string unitFile, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_table(std::move(unitFile)), m_dialogs(dialogs),
       m_conversion(m_table, platform::Codec(), *this, dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/UnitFile.h"
 #include "rules/ConversionPages.h"
 #include "rules/TableDocument.h"
 
 #include <QWidget>
 
 #include <array>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -29,7 +31,8 @@ class TForm4;
 class TForm1 final : public QWidget, private rules::ConversionView {
     Q_OBJECT
 public:
-    explicit TForm1(rules::Dialogs& dialogs, QWidget* parent = nullptr);
+    // Loads the table from `unitFile` at once; settings mode saves it there.
+    explicit TForm1(rules::Dialogs& dialogs, std::string unitFile = kUnitFileName, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The windows this one opens, made after it: the unit editor that settings mode asks for a unit's

@@ -1,3 +1,4 @@
+#include "core/UnitFile.h"
 #include "rules/StartUpSequence.h"
 #include "rules/TableDocument.h"
 #include "win32/Boxes.h"
@@ -85,7 +86,8 @@ public:
 private:
     Codec950 m_codec;
     Boxes m_boxes;
-    rules::TableDocument m_table;
+    // Unit.Txt of the working folder, which the shortcut or Explorer chooses.
+    rules::TableDocument m_table{kUnitFileName};
     StartupMutex m_mutex;
     Welcome m_splash;
     HelpForm m_help;

@@ -48,6 +48,9 @@ Handle OpenExisting(const std::wstring& path, DWORD access);
 // error, with what was read so far in `data`.
 DWORD ReadAll(HANDLE file, std::string& data, std::optional<char> stopAt = std::nullopt);
 
+// Places a read, a write or a lock at `offset` of the file.
+OVERLAPPED At(std::uint64_t offset);
+
 // Reads exactly `size` bytes at `offset` into `data`.
 DWORD ReadAt(HANDLE file, std::string& data, std::uint64_t offset, std::uint64_t size);
 

@@ -84,29 +84,31 @@ public:
     std::deque<std::optional<std::string>> textAnswers;
 };
 
-// Runs a test in a fresh working directory, so "Unit.Txt" of one test never meets another.
-class TempWorkDir final {
+// A fresh folder of the test's own, so the table file of one test never meets another's.
+class TempFolder final {
 public:
-    TempWorkDir() : m_previous(std::filesystem::current_path()) {
+    TempFolder() {
         // A random name: test programs of both systems may run at once.
         std::random_device random;
         do {
             m_path = std::filesystem::temp_directory_path() / ("tavrin-rules-" + std::to_string(random()));
         } while (!std::filesystem::create_directory(m_path));
-        std::filesystem::current_path(m_path);
     }
-    ~TempWorkDir() {
-        std::filesystem::current_path(m_previous);
+    ~TempFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }
-    TempWorkDir(const TempWorkDir&) = delete;
-    TempWorkDir& operator=(const TempWorkDir&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
+    // The path of "Unit.Txt" in the folder, as the table document takes it (UTF-8 on Windows).
+    std::string unitFile() const {
+        const std::u8string name = (m_path / "Unit.Txt").u8string();
+        return {name.begin(), name.end()};
+    }
 
 private:
-    std::filesystem::path m_previous;
     std::filesystem::path m_path;
 };
 

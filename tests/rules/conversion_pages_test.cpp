@@ -1,3 +1,4 @@
+#include "core/UnitFile.h"
 #include "rules/ConversionPages.h"
 #include "rules/Messages.h"
 #include "rules/TableDocument.h"
@@ -162,7 +163,7 @@ struct Fixture {
     }
     void Start() { window.Focus(1); }
 
-    TableDocument document;
+    TableDocument document{kUnitFileName}; // its table is set here, never read or written
     test::FakeCodec codec;
     test::RecordingDialogs dialogs;
     FakeWindow window;
@@ -183,9 +184,9 @@ TEST(ConversionPages, StartShowsTheFirstPageConvertedFromItsFirstUnit) {
     // Entered without the focus: the window may still be hidden.
     EXPECT_TRUE(f.window.field(1).entered);
     EXPECT_EQ(f.window.focus, 0);
-    EXPECT_EQ(f.pages.Field(1).hint, "1");
+    EXPECT_EQ(f.pages.Field(1).lastText, "1");
     EXPECT_TRUE(f.pages.PageChangeEnabled());
-    EXPECT_EQ(f.pages.Pages()[1].hint, "25");
+    EXPECT_EQ(f.pages.Pages()[1].entry, "25");
     EXPECT_EQ(f.dialogs.beeps, 0);
 }
 
@@ -236,8 +237,8 @@ TEST(ConversionPages, ClearingRemembersNothingAndEmptiesEveryFieldOfThePage) {
     f.Start();
     f.window.Type("5\b");
     EXPECT_EQ(f.window.Texts(1, 4), (std::vector<std::string>(4, "")));
-    EXPECT_EQ(f.pages.Field(1).hint, "");
-    EXPECT_EQ(f.pages.Field(1).tag, 0);
+    EXPECT_EQ(f.pages.Field(1).lastText, "");
+    EXPECT_EQ(f.pages.Field(1).caret, 0);
 }
 
 TEST(ConversionPages, EachPageRemembersItsUnitAndEntry) {
@@ -247,8 +248,8 @@ TEST(ConversionPages, EachPageRemembersItsUnitAndEntry) {
     f.window.Type("3");
     EXPECT_EQ(f.window.Text(1), "3000");
     f.window.PickPage(1);
-    EXPECT_EQ(f.pages.Pages()[0].tag, 3);
-    EXPECT_EQ(f.pages.Pages()[0].hint, "3");
+    EXPECT_EQ(f.pages.Pages()[0].unit, 3);
+    EXPECT_EQ(f.pages.Pages()[0].entry, "3");
     EXPECT_EQ(f.window.Texts(1, 3), (std::vector<std::string>{"25", "77", "298.15"}));
     EXPECT_EQ(f.window.focus, 1);
     EXPECT_FALSE(f.pages.OnActivePage(4)); // pair 4 stays on page "L"
@@ -273,7 +274,7 @@ TEST(ConversionPages, LeavingAPageWithAnEmptyFieldShowsItEmptyAgain) {
 TEST(ConversionPages, ARefusedRememberedEntryLeavesThePageEmpty) {
     Fixture f;
     f.Start();
-    f.pages.Page(1).hint = "xyz";
+    f.pages.Page(1).entry = "xyz";
     f.window.field(2).text = "stale";
     f.window.PickPage(1);
     EXPECT_EQ(f.window.Texts(1, 3), (std::vector<std::string>{"xyz", "", ""}));
@@ -282,8 +283,8 @@ TEST(ConversionPages, ARefusedRememberedEntryLeavesThePageEmpty) {
 
 TEST(ConversionPages, ARememberedUnitBeyondThePageFallsBackToTheFirst) {
     Fixture f;
-    f.pages.Page(1).tag = 4;
-    f.pages.Page(1).hint = "30";
+    f.pages.Page(1).unit = 4;
+    f.pages.Page(1).entry = "30";
     f.window.PickPage(1);
     EXPECT_EQ(f.window.focus, 1);
     EXPECT_EQ(f.window.Text(1), "30");
@@ -304,7 +305,7 @@ TEST(ConversionPages, ATableErrorGoesToTheErrorBoxAndKeepsTheTypedText) {
     EXPECT_EQ(f.dialogs.errors, std::vector<std::string>{"'abc' is not a valid floating point value"});
     EXPECT_EQ(f.window.Text(1), "7");
     EXPECT_EQ(f.window.Text(2), "7000");
-    EXPECT_EQ(f.pages.Field(1).hint, "7"); // accepted before the other fields were written
+    EXPECT_EQ(f.pages.Field(1).lastText, "7"); // accepted before the other fields were written
     EXPECT_EQ(f.dialogs.beeps, 0);
 
     // A zero ratio in the typed unit: 0/0 when the value equals the offset, else division by zero.
@@ -325,7 +326,7 @@ TEST(ConversionPages, ARebuildThatFailsKeepsThePagesMadeBeforeTheError) {
     EXPECT_EQ(f.thrown, "'x' is not a valid floating point value");
     ASSERT_EQ(f.window.pages.size(), 2u);
     EXPECT_EQ(f.pages.Pages().size(), 2u);
-    EXPECT_EQ(f.pages.Pages()[1].hint, "");
+    EXPECT_EQ(f.pages.Pages()[1].entry, "");
     EXPECT_TRUE(f.pages.PageChangeEnabled());
     f.window.PickPage(0); // page changes still work
     EXPECT_EQ(f.window.Text(1), "1");
@@ -398,8 +399,8 @@ TEST(ConversionPages, ARebuildStartsEveryPageAgainFromItsFirstUnit) {
     EXPECT_EQ(f.window.active, 0u);
     EXPECT_EQ(f.window.Text(1), "2");
     EXPECT_TRUE(f.window.field(1).entered);
-    EXPECT_EQ(f.pages.Pages()[1].tag, 1);
-    EXPECT_EQ(f.pages.Pages()[1].hint, "25");
+    EXPECT_EQ(f.pages.Pages()[1].unit, 1);
+    EXPECT_EQ(f.pages.Pages()[1].entry, "25");
 }
 
 TEST(ConversionPages, TheDecimalSymbolIsTheUsersTheTableKeepsItsPoint) {
@@ -409,7 +410,7 @@ TEST(ConversionPages, TheDecimalSymbolIsTheUsersTheTableKeepsItsPoint) {
         ',');
     EXPECT_TRUE(f.thrown.empty()) << f.thrown;
     EXPECT_EQ(f.window.Texts(1, 2), (std::vector<std::string>{"1", "3,280839895013"}));
-    EXPECT_EQ(f.pages.Pages()[2].hint, "0,75");
+    EXPECT_EQ(f.pages.Pages()[2].entry, "0,75");
     f.Start();
     f.window.Type("2,5");
     EXPECT_EQ(f.window.Texts(1, 2), (std::vector<std::string>{"2,5", "8,202099737533"}));

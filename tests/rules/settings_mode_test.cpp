@@ -104,8 +104,8 @@ struct Fixture {
     std::string Working() const { return document.Working().Text(); }
     std::string File() const { return ReadFile(dir.path() / "Unit.Txt"); }
 
-    test::TempWorkDir dir;
-    TableDocument document;
+    test::TempFolder dir;
+    TableDocument document{dir.unitFile()};
     test::FakeCodec codec;
     test::RecordingDialogs dialogs;
     FakePanel panel;
@@ -365,9 +365,9 @@ TEST(SettingsMode, AFileThatCannotBeWrittenKeepsSettingsModeOn) {
 }
 
 TEST(SettingsMode, OkKeepsAFileThatStartUpCouldNotRead) {
-    test::TempWorkDir dir;
+    test::TempFolder dir;
     std::filesystem::create_directory(dir.path() / "Unit.Txt");
-    TableDocument document;
+    TableDocument document(dir.unitFile());
     EXPECT_THROW(document.Load(), IoError);
     test::FakeCodec codec;
     test::RecordingDialogs dialogs;

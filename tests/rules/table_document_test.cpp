@@ -21,8 +21,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 TEST(TableDocument, AMissingFileIsWrittenFromTheBuiltInTable) {
-    const test::TempWorkDir dir;
-    TableDocument document;
+    const test::TempFolder dir;
+    TableDocument document(dir.unitFile());
     document.Load();
     EXPECT_EQ(ReadFile(dir.path() / "Unit.Txt"), DefaultTableText());
     EXPECT_EQ(document.Working().Text(), DefaultTableText());
@@ -30,9 +30,9 @@ TEST(TableDocument, AMissingFileIsWrittenFromTheBuiltInTable) {
 }
 
 TEST(TableDocument, TheFileBecomesTheWorkingTableAndTheBuiltInOneTheDefaults) {
-    const test::TempWorkDir dir;
+    const test::TempFolder dir;
     std::ofstream(dir.path() / "Unit.Txt", std::ios::binary) << "A,a,1,0,9,0\r\n";
-    TableDocument document;
+    TableDocument document(dir.unitFile());
     document.Load();
     EXPECT_EQ(document.Working().Text(), "A,a,1,0,9,0\r\n");
     EXPECT_EQ(document.Defaults().Text(), DefaultTableText());
@@ -50,9 +50,9 @@ TEST(TableDocument, TheFileBecomesTheWorkingTableAndTheBuiltInOneTheDefaults) {
 
 TEST(TableDocument, AFileThatCouldNotBeReadIsNeverWrittenOver) {
     // Root reads any file, so a folder in the file's place stands in for one that cannot be read.
-    const test::TempWorkDir dir;
+    const test::TempFolder dir;
     std::filesystem::create_directory(dir.path() / "Unit.Txt");
-    TableDocument document;
+    TableDocument document(dir.unitFile());
     EXPECT_THROW(document.Load(), IoError);
     EXPECT_TRUE(document.LoadFailed());
     EXPECT_EQ(document.Working().Text(), DefaultTableText());
@@ -69,11 +69,11 @@ TEST(TableDocument, AFileThatCouldNotBeReadIsNeverWrittenOver) {
 }
 
 TEST(TableDocument, AFileTooLargeForATableIsLeftUnreadAndNeverWrittenOver) {
-    const test::TempWorkDir dir;
+    const test::TempFolder dir;
     const auto file = dir.path() / "Unit.Txt";
     std::ofstream(file, std::ios::binary) << "A,a,1,0,9,0\r\n";
     std::filesystem::resize_file(file, kMaxTableFileSize + 1);
-    TableDocument document;
+    TableDocument document(dir.unitFile());
     EXPECT_THROW(document.Load(), TableFileTooLarge);
     EXPECT_EQ(document.LoadFailedNote(), messages::kLoadFailed);
     document.TakeSavedCopy();
@@ -82,19 +82,17 @@ TEST(TableDocument, AFileTooLargeForATableIsLeftUnreadAndNeverWrittenOver) {
     EXPECT_EQ(std::filesystem::file_size(file), kMaxTableFileSize + 1);
 }
 
-#ifndef _WIN32
 TEST(TableDocument, AMissingFileTheFolderWouldNotTakeIsTheFoldersFault) {
-    // A working folder that is gone takes no new file, for root too.
-    const test::TempWorkDir dir;
+    // A folder that is gone takes no new file, for root too.
+    const test::TempFolder dir;
     std::filesystem::create_directory(dir.path() / "gone");
-    std::filesystem::current_path(dir.path() / "gone");
     std::filesystem::remove(dir.path() / "gone");
-    TableDocument document;
+    const std::u8string file = (dir.path() / "gone" / "Unit.Txt").u8string();
+    TableDocument document(std::string(file.begin(), file.end()));
     EXPECT_THROW(document.Load(), IoError);
     EXPECT_EQ(document.LoadFailedNote(), messages::kCreateFailed);
     EXPECT_EQ(document.Working().Text(), DefaultTableText());
 }
-#endif
 
 } // namespace
 } // namespace tavrin::rules

@@ -77,7 +77,7 @@ TEST(UnitEditor, OpeningFillsTheFieldsAndClearsTheOutcome) {
     Fixture f({"a", "2", "3", "4", "5"});
     EXPECT_EQ(f.dialog.texts, (std::array<std::string, 5>{"a", "2", "3", "4", "5"}));
     EXPECT_EQ(f.editor.Result(), UnitEditor::Outcome::None);
-    EXPECT_EQ(f.editor.Field(3).hint, "3");
+    EXPECT_EQ(f.editor.Field(3).lastText, "3");
     EXPECT_TRUE(f.dialog.escHint);
     f.editor.EditExit(1);
     EXPECT_FALSE(f.dialog.escHint);
@@ -104,7 +104,7 @@ TEST_P(KeyRelease, AcceptsNumbersAndFallsBackOtherwise) {
     f.Enter(c.field);
     f.Key(c.field, c.typed, 2);
     EXPECT_EQ(f.dialog.Text(c.field), c.after);
-    EXPECT_EQ(f.editor.Field(c.field).hint, c.after);
+    EXPECT_EQ(f.editor.Field(c.field).lastText, c.after);
     EXPECT_EQ(f.dialogs.beeps, c.beeps);
     // A refusal puts the caret back where the key found it.
     EXPECT_EQ(f.dialog.Caret(c.field), c.beeps ? 1 : (c.after.empty() ? 0 : 2));

@@ -42,10 +42,10 @@ private Q_SLOTS:
 
     // A typed key that is refused beeps once, the way this display server is heard.
     void refusedKeyIsHeard() {
-        tavrin::test::TempWorkDir dir;
+        const tavrin::test::TempFolder dir;
         tavrin::test::BeepRecorder beeps;
         tavrin::ui::DialogPort boxes;
-        TForm1 form(boxes);
+        TForm1 form(boxes, dir.unitFile());
         boxes.SetMainWindow(&form);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));

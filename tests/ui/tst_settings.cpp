@@ -34,7 +34,7 @@
 using tavrin::test::Big5;
 using tavrin::test::DialogRecorder;
 using tavrin::test::Table;
-using tavrin::test::TempWorkDir;
+using tavrin::test::TempFolder;
 using tavrin::ui::SettingsPanel;
 using tavrin::ui::TForm1;
 using UnitTexts = std::array<QString, 5>;
@@ -102,7 +102,7 @@ struct Fixture {
     explicit Fixture(const std::optional<std::string>& unitFile = std::nullopt) {
         if (unitFile)
             dir.write(QStringLiteral("Unit.Txt"), *unitFile);
-        form = std::make_unique<TForm1>(boxes);
+        form = std::make_unique<TForm1>(boxes, dir.unitFile());
         form->SetUnitEditor(units);
         form->show();
         if (!QTest::qWaitForWindowActive(form.get()))
@@ -155,7 +155,7 @@ struct Fixture {
     }
     std::string file() const { return dir.read(QStringLiteral("Unit.Txt")); }
 
-    TempWorkDir dir;
+    TempFolder dir;
     DialogRecorder boxes;
     UnitQueries units;
     std::unique_ptr<TForm1> form;
@@ -622,8 +622,8 @@ private Q_SLOTS:
         f.form->FEdit(3)->setFocus();
         QTest::keyClicks(f.form->FEdit(3), QStringLiteral("5"));
         f.enter(); // the field's exit step remembers unit 3
-        QCOMPARE(f.memory(2).tag, 3);
-        const std::string remembered = f.memory(2).hint;
+        QCOMPARE(f.memory(2).unit, 3);
+        const std::string remembered = f.memory(2).entry;
 
         // Adding and removing a unit leaves the text equal: nothing is written.
         QFile::remove(f.dir.filePath(QStringLiteral("Unit.Txt")));
@@ -635,8 +635,8 @@ private Q_SLOTS:
         QVERIFY(!f.panel()->isVisible());
         QVERIFY(f.pages()->isVisible() && f.control<QWidget>("Panel4")->isVisible());
         QCOMPARE(f.pages()->currentPage(), page);
-        QCOMPARE(f.memory(2).tag, 3);
-        QCOMPARE(f.memory(2).hint, remembered);
+        QCOMPARE(f.memory(2).unit, 3);
+        QCOMPARE(f.memory(2).entry, remembered);
     }
 
     void okWithChangesWritesTheFileAndRebuildsThePages() {
@@ -653,7 +653,7 @@ private Q_SLOTS:
         QVERIFY(file.find(Big5(QStringLiteral("長度,公尺(m),1,0,1E10,0\r\n"))) == 0);
         QCOMPARE(f.pages()->currentIndex(), 0);
         for (int i = 0; i < f.pages()->count(); ++i)
-            QCOMPARE(f.memory(i).tag, 1);
+            QCOMPARE(f.memory(i).unit, 1);
     }
 
     // Leaving settings mode, whichever way, leaves no control of the hidden panel with the keyboard:
@@ -819,10 +819,10 @@ private Q_SLOTS:
 
     void okKeepsAFileThatStartUpCouldNotRead() {
         // Root reads any file, so a folder in the file's place stands in for one that cannot be read.
-        TempWorkDir dir;
+        TempFolder dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Unit.Txt")));
         DialogRecorder boxes;
-        TForm1 form(boxes);
+        TForm1 form(boxes, dir.unitFile());
         auto* panel = form.findChild<SettingsPanel*>(QStringLiteral("Panel1"));
         const auto click = [&form](const char* name) {
             form.findChild<QAbstractButton*>(QLatin1String(name))->click();

@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,7 +37,7 @@ using tavrin::test::BeepRecorder;
 using tavrin::test::Big5;
 using tavrin::test::DialogRecorder;
 using tavrin::test::Table;
-using tavrin::test::TempWorkDir;
+using tavrin::test::TempFolder;
 using tavrin::ui::ConversionPage;
 using tavrin::ui::EntryField;
 using tavrin::ui::PageControl;
@@ -57,10 +58,10 @@ struct Fixture {
         if (unitFile)
             dir.write(QStringLiteral("Unit.Txt"), *unitFile);
         if (shown == Boxes::Real) {
-            form = std::make_unique<TForm1>(realBoxes);
+            form = std::make_unique<TForm1>(realBoxes, dir.unitFile());
             realBoxes.SetMainWindow(form.get());
         } else {
-            form = std::make_unique<TForm1>(boxes);
+            form = std::make_unique<TForm1>(boxes, dir.unitFile());
         }
         form->show();
         if (!QTest::qWaitForWindowActive(form.get()))
@@ -76,15 +77,15 @@ struct Fixture {
     }
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }
     // What the active page and field n remember.
-    int pageTag() const {
-        return form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).tag;
+    int pageUnit() const {
+        return form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).unit;
     }
-    QString pageHint() const {
+    QString pageEntry() const {
         return QString::fromStdString(
-            form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).hint);
+            form->Conversion().Pages().at(static_cast<std::size_t>(pages()->currentIndex())).entry);
     }
-    QString hint(int n) const { return QString::fromStdString(form->Conversion().Field(n).hint); }
-    int tag(int n) const { return form->Conversion().Field(n).tag; }
+    QString lastText(int n) const { return QString::fromStdString(form->Conversion().Field(n).lastText); }
+    int caret(int n) const { return form->Conversion().Field(n).caret; }
     bool onPage(int n) const {
         return edit(n)->parentWidget() == page() && label(n)->parentWidget() == page();
     }
@@ -134,7 +135,7 @@ struct Fixture {
         return result;
     }
 
-    TempWorkDir dir;
+    TempFolder dir;
     BeepRecorder beeps;
     DialogRecorder boxes;
     tavrin::ui::DialogPort realBoxes;
@@ -224,8 +225,8 @@ private Q_SLOTS:
         f.key(Qt::Key_Tab);
         f.selectAllAndType("7");
         QTest::mouseClick(f.button("ButtonSet"), Qt::LeftButton);
-        QCOMPARE(f.pageTag(), 2);
-        QCOMPARE(f.pageHint(), QStringLiteral("7"));
+        QCOMPARE(f.pageUnit(), 2);
+        QCOMPARE(f.pageEntry(), QStringLiteral("7"));
         QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
         QVERIFY(!f.pages()->isVisible() && !f.control<QWidget>("Panel4")->isVisible());
         QVERIFY(f.control<QWidget>("Panel1")->isVisible());
@@ -258,7 +259,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.button("ButtonCa1"), Qt::LeftButton);
         tavrin::platform::SetCalculatorLauncher({});
         QCOMPARE(launched, 1);
-        QCOMPARE(f.pageTag(), 2); // the button's click took the focus from field 2 first
+        QCOMPARE(f.pageUnit(), 2); // the button's click took the focus from field 2 first
         QCOMPARE(f.edit(2)->palette().color(QPalette::Text), QColor(Qt::blue));
         if (started) {
             QCOMPARE(QApplication::focusWidget(), f.edit(1));
@@ -384,8 +385,8 @@ private Q_SLOTS:
         QCOMPARE(f.beeps.count(), beeps);
         QCOMPARE(f.edit(other)->text(), otherText);
         // What every later refusal falls back to.
-        QCOMPARE(f.hint(field), text);
-        QCOMPARE(f.tag(field), caret);
+        QCOMPARE(f.lastText(field), text);
+        QCOMPARE(f.caret(field), caret);
         QVERIFY(f.boxes.errors.isEmpty());
     }
 
@@ -571,7 +572,7 @@ private Q_SLOTS:
     void aRememberedEntryThatIsRefusedLeavesNoOtherQuantitysValues() {
         Fixture f;
         // What a page may come back to after the decimal symbol changed between visits.
-        f.form->Conversion().Page(1).hint = "xyz";
+        f.form->Conversion().Page(1).entry = "xyz";
         f.key(Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(f.page()->caption(), QStringLiteral("質/重量"));
         QVERIFY(f.beeps.count() > 0);
@@ -850,10 +851,10 @@ private Q_SLOTS:
     }
 
     void aTableThatCannotBeLoadedStillOpensTheWindow() {
-        TempWorkDir outer; // Unit.Txt is a folder here: it can be neither read nor created
+        TempFolder outer; // Unit.Txt is a folder here: it can be neither read nor created
         QVERIFY(QDir(outer.path()).mkdir(QStringLiteral("Unit.Txt")));
         DialogRecorder boxes;
-        TForm1 form(boxes);
+        TForm1 form(boxes, outer.unitFile());
         QCOMPARE(boxes.errors.size(), 1);
         auto* pages = form.findChild<PageControl*>(QStringLiteral("PageControl1"));
         QCOMPARE(pages->count(), 0);
@@ -866,19 +867,17 @@ private Q_SLOTS:
     }
 
     void aFolderThatTakesNoFileIsNamedAsTheTrouble() {
-        TempWorkDir outer; // a working folder that is gone takes no new file, for root too
+        TempFolder outer; // a folder that is gone takes no new file, for root too
         QVERIFY(QDir(outer.path()).mkdir(QStringLiteral("gone")));
-        QVERIFY(QDir::setCurrent(outer.path() + QStringLiteral("/gone")));
         QVERIFY(QDir(outer.path()).rmdir(QStringLiteral("gone")));
         DialogRecorder boxes;
-        TForm1 form(boxes);
+        TForm1 form(boxes, QFile::encodeName(outer.filePath(QStringLiteral("gone/Unit.Txt"))).toStdString());
         QCOMPARE(boxes.errors.size(), 1);
         auto* note = form.findChild<PageControl*>(QStringLiteral("PageControl1"))
                          ->findChild<QLabel*>(QStringLiteral("LabelNoPages"));
         QCOMPARE(note->text(),
                  QString::fromUtf8(tavrin::rules::messages::kCreateFailed.data(),
                                    static_cast<qsizetype>(tavrin::rules::messages::kCreateFailed.size())));
-        QVERIFY(QDir::setCurrent(outer.path()));
     }
 
     void leavingSettingsAfterAChangeRebuildsThePages() {

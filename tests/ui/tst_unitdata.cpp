@@ -38,8 +38,8 @@ QLabel* Label(const TForm3& form, const char* name) {
 }
 
 // What field n remembers as its last accepted text.
-QString Hint(const TForm3& form, int n) {
-    return QString::fromStdString(form.Editor().Field(n).hint);
+QString LastText(const TForm3& form, int n) {
+    return QString::fromStdString(form.Editor().Field(n).lastText);
 }
 
 // Runs UnitDataQuery on `texts` and returns its answer; `act` runs inside the modal loop once the
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(edit->hasSelectedText(), false);
         QCOMPARE(beep.count(), beeps);
         if (beeps == 0)
-            QCOMPARE(Hint(form, field), text); // the text every later refusal falls back to
+            QCOMPARE(LastText(form, field), text); // the text every later refusal falls back to
     }
 
     // Under a decimal comma the number fields keep showing what the table holds, with ".": the comma
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTest::keyClicks(form.FEdit(2), QStringLiteral(",5"));
         QCOMPARE(form.FEdit(2)->text(), QStringLiteral("1.5"));
         QCOMPARE(form.FEdit(2)->cursorPosition(), 3);
-        QCOMPARE(Hint(form, 2), QStringLiteral("1.5"));
+        QCOMPARE(LastText(form, 2), QStringLiteral("1.5"));
         QCOMPARE(beep.count(), 0);
     }
 
@@ -205,8 +205,8 @@ private Q_SLOTS:
         QTest::keyClick(form.FEdit(2), Qt::Key_Backspace);
         QTest::keyClick(form.FEdit(2), Qt::Key_Backspace);
         QCOMPARE(form.FEdit(2)->text(), QString());
-        QCOMPARE(Hint(form, 2), QString());
-        QCOMPARE(form.Editor().Field(2).tag, 0);
+        QCOMPARE(LastText(form, 2), QString());
+        QCOMPARE(form.Editor().Field(2).caret, 0);
     }
 
     void commaInNameTellsHow() {

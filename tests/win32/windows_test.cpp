@@ -51,25 +51,28 @@ public:
     std::vector<std::string> errors;
 };
 
-// A folder of the test's own as the working folder, where the program reads or writes Unit.Txt.
-class WorkFolder final {
+// A folder of the test's own, where the program reads or writes Unit.Txt.
+class TempFolder final {
 public:
-    WorkFolder() {
+    TempFolder() {
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
         m_path = std::filesystem::path(temp) / (L"tavrin-windows-" + std::to_wstring(GetCurrentProcessId()) +
                                                 L"-" + std::to_wstring(++s_count));
         std::filesystem::create_directories(m_path);
-        SetCurrentDirectoryW(m_path.c_str());
     }
-    ~WorkFolder() {
-        SetCurrentDirectoryW(m_path.parent_path().c_str());
+    ~TempFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& Path() const { return m_path; }
+    // The path of Unit.Txt in the folder, in UTF-8 as the table document takes it.
+    std::string UnitFile() const {
+        const std::u8string name = (m_path / "Unit.Txt").u8string();
+        return {name.begin(), name.end()};
+    }
 
 private:
     static inline int s_count = 0;
@@ -110,10 +113,10 @@ struct Program {
         return Shown(main.Handle(), WC_LISTVIEWW).at(0);
     }
 
-    WorkFolder folder;
+    TempFolder folder;
     win32::Codec950 codec;
     RecordedBoxes boxes;
-    rules::TableDocument table;
+    rules::TableDocument table{folder.UnitFile()};
     win32::HelpForm help;
     win32::MainWindow main{table, codec, boxes, help};
     win32::UnitData unitData{codec, boxes, [this] { return main.Decimal(); }};

@@ -28,23 +28,22 @@ std::string Table(const QStringList& lines) {
     return text;
 }
 
-TempWorkDir::TempWorkDir() : m_previous(QDir::currentPath()) {
+TempFolder::TempFolder() {
     QVERIFY2(m_dir.isValid(), "cannot create a temporary directory");
-    QDir::setCurrent(m_dir.path());
 }
 
-TempWorkDir::~TempWorkDir() {
-    QDir::setCurrent(m_previous);
+std::string TempFolder::unitFile() const {
+    return QFile::encodeName(m_dir.filePath(QStringLiteral("Unit.Txt"))).toStdString();
 }
 
-void TempWorkDir::write(const QString& name, const std::string& bytes) const {
+void TempFolder::write(const QString& name, const std::string& bytes) const {
     QFile file(m_dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(file.fileName()));
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-std::string TempWorkDir::read(const QString& name) const {
+std::string TempFolder::read(const QString& name) const {
     QFile file(m_dir.filePath(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};

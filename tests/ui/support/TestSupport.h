@@ -29,23 +29,20 @@ std::string Table(const QStringList& lines);
 // The focus colour on a light desktop: pure red, darkened only as far as it takes to read.
 bool IsFocusRed(const QColor& colour);
 
-// Runs the test in a fresh temporary working directory and returns to the previous one at the end,
-// so "Unit.Txt" of one test never leaks into another.
-class TempWorkDir final {
+// A fresh temporary folder of the test's own, so "Unit.Txt" of one test never leaks into another.
+class TempFolder final {
 public:
-    TempWorkDir();
-    ~TempWorkDir();
-    TempWorkDir(const TempWorkDir&) = delete;
-    TempWorkDir& operator=(const TempWorkDir&) = delete;
+    TempFolder();
 
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    // The path of "Unit.Txt" in the folder, as the main window takes it.
+    std::string unitFile() const;
     // Writes raw bytes (Big5 table text) to a file of the directory.
     void write(const QString& name, const std::string& bytes) const;
     std::string read(const QString& name) const;
 
 private:
-    QString m_previous;
     QTemporaryDir m_dir;
 };
 

@@ -1,8 +1,8 @@
 #include "core/UnitFile.h"
 
 #include "core/FileReplace.h"
-#include "core/PosixFile.h"
 #include "core/TextFile.h"
+#include "core/posix/PosixFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,11 +27,8 @@ bool ReadStoppedSave(int fd, const std::string& path, std::string& content) {
     const std::optional<journal::Layout> layout = posix::StoppedSave(fd);
     if (!layout)
         return false;
-    const int writer = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (writer >= 0) {
-        const bool settled = SameFile(fd, writer) && posix::SettleSave(writer) == 0;
-        close(writer);
-        if (settled)
+    if (posix::Fd writer(open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)); writer) {
+        if (SameFile(fd, writer.Get()) && posix::SettleSave(writer.Get()) == 0)
             return false;
     }
     bool whole = false;
@@ -47,8 +44,8 @@ bool ReadStoppedSave(int fd, const std::string& path, std::string& content) {
 
 void FileToMemo(LineList& table, const std::string& path) {
     // Non-blocking so that a pipe in the file's place cannot hang start-up; it is refused below.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    posix::Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
         if (errno != ENOENT)
             ThrowIoError(errno);
         // Missing: written from the table, which keeps its lines.
@@ -56,47 +53,35 @@ void FileToMemo(LineList& table, const std::string& path) {
         return;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = errno;
         const bool isDirectory = S_ISDIR(st.st_mode);
-        close(fd);
+        fd.Close();
         if (isDirectory)
             return ReplaceFileContent(path, table.Text()); // not a file: creating it is refused
         ThrowIoError(st.st_mode != 0 ? EACCES : error);
     }
 
     std::string data;
-    try {
-        if (ReadStoppedSave(fd, path, data)) {
-            close(fd);
-            table.Clear();
-            AppendTextFileLines(data, table, false);
-            return;
-        }
-    } catch (...) {
-        close(fd);
-        throw;
+    if (ReadStoppedSave(fd.Get(), path, data)) {
+        table.Clear();
+        AppendTextFileLines(data, table, false);
+        return;
     }
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        ThrowIoError(error);
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxTableFileSize) {
-        close(fd);
+    if (fstat(fd.Get(), &st) != 0)
+        ThrowIoError(errno);
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxTableFileSize)
         throw TableFileTooLarge(static_cast<std::uint64_t>(st.st_size), kMaxTableFileSize);
-    }
 
     table.Clear();
     // Nothing after the end marker is read.
-    if (const int error = posix::ReadAll(fd, data, kCtrlZ); error != 0) {
+    if (const int error = posix::ReadAll(fd.Get(), data, kCtrlZ); error != 0) {
         AppendTextFileLines(data, table, true);
-        close(fd);
         ThrowIoError(error);
     }
     AppendTextFileLines(data, table, false);
-    if (close(fd) != 0)
-        ThrowIoError(errno);
+    if (const int error = fd.Close(); error != 0)
+        ThrowIoError(error);
 }
 
 bool UnitFileExists(const std::string& path) {

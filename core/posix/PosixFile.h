@@ -2,12 +2,49 @@
 
 #include "core/SaveJournal.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unistd.h>
+#include <utility>
 
 // The POSIX file calls the table file's reading and the in-place rewrite share.
 namespace tavrin::posix {
+
+// Owns a file descriptor and closes it once, when it goes out of scope or by Close.
+class Fd final {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() { Reset(); }
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    int Get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    // Closes now; returns the error a close can report (a delayed write error), or 0.
+    int Close() {
+        const int fd = std::exchange(m_fd, -1);
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    void Reset() {
+        if (m_fd >= 0) {
+            const int saved = errno;
+            ::close(m_fd);
+            errno = saved;
+        }
+        m_fd = -1;
+    }
+    int m_fd = -1;
+};
 
 // Reads from the descriptor's position to its end, appended to `data`; with `stopAt`, only up to the
 // block that holds that byte (nothing after a text file's end marker is needed). 0 or the error
