@@ -212,7 +212,7 @@ void SettingsPanel::createGrid() {
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(1);
     header->setFixedHeight(Scaled(kGridRowHeight));
-    header->setFont(StringGrid1->font());
+    header->setFont(PixelFont(kGridTitleFont));
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // No horizontal scroll bar: the columns share the grid's width, the last taking the odd pixels.
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
