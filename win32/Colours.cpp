@@ -18,18 +18,6 @@ COLORREF ColourOf(rules::forms::Colour role, COLORREF fallback) {
     return RGB(rgb.red, rgb.green, rgb.blue);
 }
 
-UINT TextAlign(rules::forms::Align align) {
-    switch (align) {
-    case rules::forms::Align::Left:
-        break;
-    case rules::forms::Align::Centre:
-        return DT_CENTER;
-    case rules::forms::Align::Right:
-        return DT_RIGHT;
-    }
-    return DT_LEFT;
-}
-
 HBRUSH SolidBrush(COLORREF colour) {
     static std::map<COLORREF, HBRUSH> brushes;
     if (const auto found = brushes.find(colour); found != brushes.end())

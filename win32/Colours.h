@@ -21,8 +21,6 @@ inline constexpr COLORREF kMaroon = RGB(128, 0, 0);
 } // namespace colour
 // A described colour role; `fallback` where it leaves the colour to the face.
 COLORREF ColourOf(rules::forms::Colour role, COLORREF fallback = colour::kBlack);
-// DT_LEFT, DT_CENTER or DT_RIGHT.
-UINT TextAlign(rules::forms::Align align);
 // High contrast is on: the layout's fixed colours give way to the system's.
 bool HighContrast();
 HBRUSH SolidBrush(COLORREF colour);

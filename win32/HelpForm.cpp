@@ -33,14 +33,15 @@ void HelpForm::CreateWindows(HWND owner) {
     const HWND self = Handle();
     // The lines stand as broken by hand, the same distance apart whatever the face's own line height,
     // so all of them show without a scroll bar.
-    MemoHelp = CreateLabel(self, HelpText(),
-                           {ColourOf(kText.text), false, ColourOf(kText.paper), DT_LEFT, false, kLineStep});
+    LabelStyle text = StyleOf(kText);
+    text.lineHeight = kLineStep;
+    MemoHelp = CreateLabel(self, HelpText(), text);
     SetSpokenName(MemoHelp, Wide(kText.SpokenName()));
     Panel1 = CreatePanel(self, {-1, ColourOf(kAboutPanel.paper), IDP_ABOUT, true}, false);
-    Label1 = CreateLabel(Panel1, L"Tavrin", {ColourOf(kTitle.text)});
-    Label2 = CreateLabel(Panel1, L"", {ColourOf(kVersion.text)});
-    Label3 = CreateLabel(Panel1, L"", {ColourOf(kCredit.text)});
-    Label4 = CreateLabel(Panel1, L"", {ColourOf(kContact.text), true, colour::kWhite, DT_LEFT, true});
+    Label1 = CreateLabel(Panel1, L"Tavrin", StyleOf(kTitle));
+    Label2 = CreateLabel(Panel1, L"", StyleOf(kVersion));
+    Label3 = CreateLabel(Panel1, L"", StyleOf(kCredit));
+    Label4 = CreateLabel(Panel1, L"", StyleOf(kContact, true));
     Button1 = CreateButton(self, kButton1, Wide(kClose.caption), ButtonKind::Push);
     // From back to front: the help text, the About panel over it, the button in front of both.
     for (const HWND control : {MemoHelp, Panel1, Button1}) {

@@ -16,6 +16,18 @@ namespace {
 
 constexpr const wchar_t* kLabelProp = L"TavrinLabel";
 
+UINT TextAlign(rules::forms::Align align) {
+    switch (align) {
+    case rules::forms::Align::Left:
+        break;
+    case rules::forms::Align::Centre:
+        return DT_CENTER;
+    case rules::forms::Align::Right:
+        return DT_RIGHT;
+    }
+    return DT_LEFT;
+}
+
 // Breaks `text` into the lines that fit `width` in `dc`'s font: at a blank where one is near, else
 // between any two characters (Chinese has no blanks between words).
 std::vector<std::wstring> WrapLines(HDC dc, const std::wstring& text, int width) {
@@ -70,6 +82,12 @@ void DrawTextLines(HDC dc, const std::wstring& text, RECT area, UINT align, bool
                   align | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
         top += step;
     }
+}
+
+LabelStyle StyleOf(const rules::forms::Control& label, bool wrap) {
+    const bool ownGround = label.paper != rules::forms::Colour::Default;
+    return {ColourOf(label.text), !ownGround, ColourOf(label.paper, colour::kWhite), TextAlign(label.align),
+            wrap};
 }
 
 HWND CreateLabel(HWND parent, const std::wstring& text, const LabelStyle& style) {

@@ -24,6 +24,10 @@ struct LabelStyle {
 // `lineStep` pixels from one line to the next (0: the font's line height).
 void DrawTextLines(HDC dc, const std::wstring& text, RECT area, UINT align, bool wrap, int lineStep = 0);
 
+// The look a described label asks for: its colours and alignment, on a ground of its own where it
+// names one, else transparent.
+LabelStyle StyleOf(const rules::forms::Control& label, bool wrap = false);
+
 HWND CreateLabel(HWND parent, const std::wstring& text, const LabelStyle& style);
 void SetLabelColour(HWND label, COLORREF text);
 // Draws a face-drawn label.

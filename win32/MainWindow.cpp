@@ -39,9 +39,7 @@ void MainWindow::CreateWindows() {
         0, Handle(), reinterpret_cast<HMENU>(kPageControl1), GetModuleHandleW(nullptr), nullptr);
     m_layout.Add(PageControl1, kPages);
     // On the page area's own white, not the window's grey.
-    m_pageNote = CreateLabel(
-        Handle(), L"",
-        {ColourOf(kPageNote.text), false, ColourOf(kPageNote.paper), TextAlign(kPageNote.align), true});
+    m_pageNote = CreateLabel(Handle(), L"", StyleOf(kPageNote, true));
     m_layout.Add(m_pageNote, kPageNote);
     ShowWindow(m_pageNote, SW_HIDE);
     PanelTmp = CreatePanel(Handle(), {}, false);
@@ -207,8 +205,7 @@ void MainWindow::AddPage(const std::string& quantity, std::size_t units) {
     HWND note = nullptr;
     if (units > static_cast<std::size_t>(kPairs)) {
         // Only 20 units have a place; the page says how many more the table holds.
-        note = CreateLabel(page, Wide(rules::messages::MoreUnits(units, kPairs)),
-                           {ColourOf(kMoreUnits.text), true, 0, TextAlign(kMoreUnits.align)});
+        note = CreateLabel(page, Wide(rules::messages::MoreUnits(units, kPairs)), StyleOf(kMoreUnits));
     }
     m_moreUnits.push_back(note);
     // Each move is a round trip to the window server: the pages placed already move only when the new

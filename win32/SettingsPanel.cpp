@@ -65,9 +65,7 @@ void SettingsPanel::CreateControls(HWND main, Layout& layout) {
     layout.Add(Panel1, Box{0, 0, rules::forms::main_window::kWidth, rules::forms::main_window::kHeight});
 
     // The tab stops first, in their order: the list, the grid, the calculator button.
-    LabelQt =
-        CreateLabel(Panel1, L"",
-                    {ColourOf(kQuantity.text), false, ColourOf(kQuantity.paper), TextAlign(kQuantity.align)});
+    LabelQt = CreateLabel(Panel1, L"", StyleOf(kQuantity));
     layout.Add(LabelQt, kQuantity);
     ListBox1 = CreateWindowExW(
         WS_EX_CLIENTEDGE, L"LISTBOX", L"",

@@ -23,21 +23,19 @@ void UnitData::CreateWindows(HWND owner) {
     Create({L"TForm3", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
             WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kWidth, kHeight, true, owner, COLOR_BTNFACE});
     const HWND self = Handle();
-    LabelMsg = CreateLabel(self, L"", {ColourOf(kPrompt.text), true, 0, TextAlign(kPrompt.align), true});
+    LabelMsg = CreateLabel(self, L"", StyleOf(kPrompt, true));
     m_layout.Add(LabelMsg, kPrompt);
 
     static_assert(kRows.size() == rules::UnitEditor::kFields);
     for (std::size_t i = 0; i < kRows.size(); ++i) {
         // Each field right after its caption, so screen readers name the field by it.
         const rules::forms::Control& label = kRows[i].caption;
-        const HWND caption =
-            CreateLabel(self, Wide(label.caption), {colour::kBlack, true, 0, TextAlign(label.align)});
+        const HWND caption = CreateLabel(self, Wide(label.caption), StyleOf(label));
         m_layout.Add(caption, label);
         m_fields[i] = CreateField(self, *this, {static_cast<int>(i) + 1, 0, true});
         m_layout.Add(m_fields[i], kRows[i].field);
         if (i == 0) {
-            LabelEsc = CreateLabel(self, Wide(kEscHint.caption),
-                                   {ColourOf(kEscHint.text), true, 0, TextAlign(kEscHint.align), true});
+            LabelEsc = CreateLabel(self, Wide(kEscHint.caption), StyleOf(kEscHint, true));
             ShowWindow(LabelEsc, SW_HIDE);
             m_layout.Add(LabelEsc, kEscHint);
         }
