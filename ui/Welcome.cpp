@@ -87,7 +87,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
     Shape1->setGeometry(px(kTitleShape.left), px(kTitleShape.top), px(kTitleShape.width),
                         px(kTitleShape.height));
 
-    Label2 = createLabel(kTitle, kAppTitle, ColourOf(kTitle.paper));
+    Label2 = createLabel(kTitle, kAppTitle);
 
     Shape2 = new ShapeWidget(this, ColourOf(kCredit.paper), false);
     Shape2->setObjectName(QStringLiteral("Shape2"));
@@ -95,14 +95,14 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
                         px(kCreditShape.height));
 
     // Start-up puts the assembled credit text here.
-    Label3 = createLabel(kCredit, QStringLiteral("Label3"), ColourOf(kCredit.paper));
+    Label3 = createLabel(kCredit, QStringLiteral("Label3"));
 
-    Label4 = createLabel(kContact, kSplashContactLine, ColourOf(kContact.paper));
+    Label4 = createLabel(kContact, kSplashContactLine);
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label4->setFixedSize(px(kContact.box.width), px(kContact.box.height));
 
-    Label5 = createLabel(kVersion, kSplashVersionLine, ColourOf(kVersion.paper));
+    Label5 = createLabel(kVersion, kSplashVersionLine);
 }
 
 int TForm2::px(int screenPixels) const {
@@ -119,7 +119,7 @@ QLabel* TForm2::createLabel(const rules::forms::Control& described, const QStrin
     const QColor textColour = ColourOf(described.text);
     label->setAutoFillBackground(true);
     QPalette colours = label->palette();
-    colours.setColor(QPalette::Window, background);
+    colours.setColor(QPalette::Window, background.isValid() ? background : ColourOf(described.paper));
     colours.setColor(QPalette::WindowText, textColour);
     label->setPalette(colours);
     label->setTextFormat(Qt::PlainText);

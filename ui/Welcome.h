@@ -2,6 +2,7 @@
 
 #include "rules/Forms.h"
 #include "rules/StartUpSequence.h"
+#include "ui/Looks.h"
 
 #include <QString>
 #include <QWidget>
@@ -11,10 +12,8 @@ class QLabel;
 namespace tavrin::ui {
 
 // The splash lines that the About panel takes over.
-inline const QString kSplashVersionLine =
-    QString::fromUtf8(rules::kVersionLine.data(), static_cast<qsizetype>(rules::kVersionLine.size()));
-inline const QString kSplashContactLine =
-    QString::fromUtf8(rules::kContactLine.data(), static_cast<qsizetype>(rules::kContactLine.size()));
+inline const QString kSplashVersionLine = FromUtf8(rules::kVersionLine);
+inline const QString kSplashContactLine = FromUtf8(rules::kContactLine);
 
 // The splash window: shown during start-up only, never scaled, with no handlers of its own.
 class TForm2 final : public QWidget {
@@ -33,8 +32,9 @@ public:
 
 private:
     int px(int screenPixels) const;
+    // On the described paper, unless `background` is given.
     QLabel* createLabel(const rules::forms::Control& described, const QString& text,
-                        const QColor& background);
+                        const QColor& background = {});
 
     double m_deviceScale;
 };
