@@ -42,6 +42,12 @@ struct IoError : TableError {
     using TableError::TableError;
 };
 
+// Another copy of the program held the table file's lock for longer than a load or a save waits
+// (core/FileReplace.h): the file is left as it is, and the load or save can be tried again.
+struct FileInUse : IoError {
+    FileInUse() : IoError("File in use by another copy of Tavrin") {}
+};
+
 // A table file larger than any real table, refused before a byte of it is read.
 class TableFileTooLarge : public IoError {
 public:

@@ -1,5 +1,7 @@
 #include "core/SaveJournal.h"
 
+#include "core/TextFile.h"
+
 #include <algorithm>
 
 namespace tavrin::journal {
@@ -7,9 +9,9 @@ namespace tavrin::journal {
 namespace {
 
 // Starts with the text file's end marker, so the trailer never reads as table lines.
-constexpr std::string_view kMagic{"\x1aTavrin\x1a", 8};
+constexpr std::string_view kMagic{"\x1aTavrin\x02", 8};
 constexpr std::uint64_t kPage = 4096;
-constexpr std::size_t kFieldsEnd = 40; // magic and four fields; the trailer's own checksum follows
+constexpr std::size_t kFieldsEnd = 48; // magic and five fields; the trailer's own checksum follows
 
 void Put(std::string& out, std::uint64_t value) {
     for (int i = 0; i < 8; ++i)
@@ -23,10 +25,40 @@ std::uint64_t Get(std::string_view in, std::size_t at) {
     return value;
 }
 
+// Where a save of these sizes puts its parts; the checksums are left out.
+Layout Positions(std::uint64_t oldSize, std::uint64_t newSize) {
+    Layout layout;
+    layout.oldSize = oldSize;
+    layout.newSize = newSize;
+    // One byte past both contents: the end marker after the old one, and the one written after the
+    // new content when it is copied over the start.
+    layout.copyAt = std::max(oldSize, newSize) + 1;
+    layout.trailerAt = layout.OldCopyAt() + oldSize;
+    if (layout.trailerAt % kPage + kTrailerSize > kPage)
+        layout.trailerAt = (layout.trailerAt / kPage + 1) * kPage;
+    return layout;
+}
+
+bool AllZero(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
+}
+
+// Whether every byte of the file's start is the one the old or the new content puts there: the
+// state of a copy over the start that stopped anywhere, in any order of its pages.
+bool OldOrNewAtEveryByte(std::string_view start, std::string_view old, std::string_view content) {
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        const char before = i < old.size() ? old[i] : i == old.size() ? kCtrlZ : '\0';
+        const char after = i < content.size() ? content[i] : i == content.size() ? kCtrlZ : before;
+        if (start[i] != before && start[i] != after)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::uint64_t Checksum(std::string_view bytes) {
-    // FNV-1a: tells a whole copy from one that a kill cut short or that holds old bytes.
+    // FNV-1a: tells a whole copy from one that a kill cut short or that holds other bytes.
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
@@ -35,17 +67,10 @@ std::uint64_t Checksum(std::string_view bytes) {
     return hash;
 }
 
-Layout Plan(std::uint64_t oldSize, std::string_view content) {
-    Layout layout;
-    layout.oldSize = oldSize;
-    layout.newSize = content.size();
-    // One byte past both contents: the end marker after the old one, and the one written after the
-    // new content when it is copied over the start.
-    layout.copyAt = std::max(oldSize, layout.newSize) + 1;
+Layout Plan(std::string_view old, std::string_view content) {
+    Layout layout = Positions(old.size(), content.size());
     layout.checksum = Checksum(content);
-    layout.trailerAt = layout.copyAt + layout.newSize;
-    if (layout.trailerAt % kPage + kTrailerSize > kPage)
-        layout.trailerAt = (layout.trailerAt / kPage + 1) * kPage;
+    layout.oldChecksum = Checksum(old);
     return layout;
 }
 
@@ -55,6 +80,7 @@ std::string Trailer(const Layout& layout) {
     Put(out, layout.newSize);
     Put(out, layout.copyAt);
     Put(out, layout.checksum);
+    Put(out, layout.oldChecksum);
     Put(out, Checksum(out));
     return out;
 }
@@ -63,27 +89,47 @@ std::optional<Layout> ReadTrailer(std::string_view last, std::uint64_t fileSize)
     if (last.size() != kTrailerSize || fileSize < kTrailerSize || last.substr(0, kMagic.size()) != kMagic ||
         Get(last, kFieldsEnd) != Checksum(last.substr(0, kFieldsEnd)))
         return std::nullopt;
-    Layout layout;
-    layout.oldSize = Get(last, 8);
-    layout.newSize = Get(last, 16);
-    layout.copyAt = Get(last, 24);
-    layout.checksum = Get(last, 32);
-    layout.trailerAt = fileSize - kTrailerSize;
-    // Every part where this trailer's save put it, and nothing overlapping.
-    if (layout.oldSize >= layout.copyAt || layout.newSize >= layout.copyAt ||
-        layout.copyAt > layout.trailerAt || layout.newSize > layout.trailerAt - layout.copyAt)
+    const std::uint64_t oldSize = Get(last, 8);
+    const std::uint64_t newSize = Get(last, 16);
+    // Sizes no file reaches would overflow the positions below.
+    if (oldSize > fileSize || newSize > fileSize)
         return std::nullopt;
+    Layout layout = Positions(oldSize, newSize);
+    // Every part exactly where a save of these sizes put it, the trailer ending the file.
+    if (Get(last, 24) != layout.copyAt || layout.FileSize() != fileSize)
+        return std::nullopt;
+    layout.checksum = Get(last, 32);
+    layout.oldChecksum = Get(last, 40);
     return layout;
 }
 
-std::string_view Settled(std::string_view file) {
+Settlement Settle(std::string_view file) {
+    const Settlement keep{Step::Keep, file, file.size()};
     if (file.size() < kTrailerSize)
-        return file;
+        return keep;
     const std::optional<Layout> layout = ReadTrailer(file.substr(file.size() - kTrailerSize), file.size());
     if (!layout)
-        return file;
-    const std::string_view copy = file.substr(layout->copyAt, layout->newSize);
-    return Checksum(copy) == layout->checksum ? copy : file.substr(0, layout->oldSize);
+        return keep;
+    const std::string_view content = file.substr(layout->copyAt, layout->newSize);
+    const std::string_view oldCopy = file.substr(layout->OldCopyAt(), layout->oldSize);
+    const std::uint64_t copiesEnd = layout->OldCopyAt() + layout->oldSize;
+    // Nothing was written between the copies and the trailer.
+    if (!AllZero(file.substr(copiesEnd, layout->trailerAt - copiesEnd)))
+        return keep;
+    const bool whole = Checksum(content) == layout->checksum;
+    const std::string_view start = file.substr(0, layout->copyAt);
+    const std::string_view old = start.substr(0, layout->oldSize);
+    // The start untouched: the old content, then the end marker or not yet, then nothing.
+    if (Checksum(old) == layout->oldChecksum && (start[old.size()] == kCtrlZ || start[old.size()] == '\0') &&
+        AllZero(start.substr(old.size() + 1))) {
+        if (whole)
+            return {Step::Finish, content, layout->newSize};
+        return {Step::Undo, old, layout->oldSize};
+    }
+    // The copy over the start began only once both copies were whole and synced.
+    if (whole && Checksum(oldCopy) == layout->oldChecksum && OldOrNewAtEveryByte(start, oldCopy, content))
+        return {Step::Finish, content, layout->newSize};
+    return keep;
 }
 
 } // namespace tavrin::journal

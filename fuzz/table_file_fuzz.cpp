@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     tavrin::LineList settled;
     tavrin::AppendTextFileLines(
-        tavrin::journal::Settled(std::string_view(reinterpret_cast<const char*>(data), size)), settled,
+        tavrin::journal::Settle(std::string_view(reinterpret_cast<const char*>(data), size)).content, settled,
         false);
     if (settled.Text() != table.Text())
         std::abort();

@@ -35,47 +35,57 @@ int Sync(int fd) {
     return fsync(fd) == 0 ? 0 : errno;
 }
 
-// Finishes or undoes a save that stopped part-way in the file open for writing on `fd`.
-int Settle(int fd) {
-    const std::optional<journal::Layout> layout = posix::StoppedSave(fd);
-    if (!layout)
-        return 0;
-    std::string content;
-    bool whole = false;
-    if (const int error = posix::SettledContent(fd, *layout, content, whole); error != 0)
-        return error;
-    if (whole) {
-        // The marker after the copy keeps the file reading as the new content until it is cut.
-        content.push_back(kCtrlZ);
-        if (const int error = WriteAll(fd, content, 0); error != 0)
-            return error;
-        if (const int error = Sync(fd); error != 0)
-            return error;
-    }
-    if (ftruncate(fd, static_cast<off_t>(whole ? layout->newSize : layout->oldSize)) != 0)
-        return errno;
-    return Sync(fd);
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Takes the file's lock (flock) against a save or a settling by another copy on the same file,
-// waiting a little; returns whether it holds it. Released when the descriptor closes.
-bool LockFile(int fd, bool wait) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait ? 2 : 0);
-    for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Opens the regular file at `path` for reading and writing (`flags` may add O_CREAT) and takes its
+// exclusive lock, on the file the path names once the lock is held: a save that replaced the file
+// while this one waited leaves its new file to lock. Throws IoError.
+Fd OpenLocked(const std::string& path, int flags, struct stat& st) {
+    for (int attempt = 0;; ++attempt) {
+        Fd fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666));
+        if (!fd || fstat(fd.Get(), &st) != 0)
+            ThrowIoError(errno);
+        if (!S_ISREG(st.st_mode))
+            ThrowIoError(S_ISDIR(st.st_mode) ? EISDIR : EACCES); // a device or pipe is not a table file
+        if (const int error = posix::LockFile(fd.Get(), LOCK_EX); error != 0) {
+            if (error == EWOULDBLOCK)
+                throw FileInUse();
+            ThrowIoError(error);
+        }
+        struct stat named {};
+        if (stat(path.c_str(), &named) == 0 && SameFile(named, st))
+            return fd;
+        if (attempt == 10)
+            throw FileInUse(); // replaced again and again by others
     }
 }
 
 } // namespace
 
-int posix::SettleSave(int fd) {
-    return LockFile(fd, false) ? Settle(fd) : EWOULDBLOCK;
+int posix::SettleLocked(int fd) {
+    const std::optional<journal::Layout> layout = posix::StoppedSave(fd);
+    if (!layout)
+        return 0;
+    std::string file;
+    if (const int error = posix::ReadStoppedSave(fd, *layout, file); error != 0)
+        return error;
+    const journal::Settlement settled = journal::Settle(file);
+    if (settled.step == journal::Step::Keep)
+        return 0;
+    if (settled.step == journal::Step::Finish) {
+        // The marker after the copy keeps the file reading as the new content until it is cut.
+        std::string over(settled.content);
+        over.push_back(kCtrlZ);
+        if (const int error = WriteAll(fd, over, 0); error != 0)
+            return error;
+        if (const int error = Sync(fd); error != 0)
+            return error;
+    }
+    if (ftruncate(fd, static_cast<off_t>(settled.size)) != 0)
+        return errno;
+    return Sync(fd);
 }
 
 namespace {
@@ -94,10 +104,6 @@ std::string BaseName(const std::string& path) {
 
 std::string FdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The folder refuses a new entry or a rename, or the file cannot get its attributes back.
@@ -338,28 +344,31 @@ bool TakeAttributes(int to, int from, const struct stat& old) {
            (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-// An existing file, opened for writing: replaced where its attributes can be kept, else rewritten.
+void RewriteLocked(int fd, std::string_view content);
+
+// An existing file, opened for reading and writing under its lock: replaced where its attributes can
+// be kept, else rewritten.
 void ReplaceOpenFile(const std::string& path, int fd, const struct stat& old, std::string_view content) {
     // A second name of the file (a hard link) would keep the old content after a replacement.
     const std::optional<Folder> folder =
         old.st_nlink == 1 ? FolderOfOpenFile(path, fd, old) : std::optional<Folder>();
     if (!folder)
-        return RewriteInPlace(path, content);
+        return RewriteLocked(fd, content);
     RemoveAbandoned(*folder);
     TempFile temp(*folder);
     if (const int error = temp.Open(0600); error != 0) {
         if (Refused(error))
-            return RewriteInPlace(path, content);
+            return RewriteLocked(fd, content);
         ThrowIoError(error);
     }
     if (!TakeAttributes(temp.Get(), fd, old))
-        return RewriteInPlace(path, content);
+        return RewriteLocked(fd, content);
     if (const int error = temp.Write(content); error != 0)
         ThrowIoError(error);
     if (const int error = temp.Publish(true); error != 0) {
         // A file mounted on its own, or a sticky folder, refuses the rename but may allow writing.
         if (Refused(error) || error == EBUSY || error == EXDEV)
-            return RewriteInPlace(path, content);
+            return RewriteLocked(fd, content);
         ThrowIoError(error);
     }
     SyncFolder(*folder);
@@ -384,12 +393,8 @@ void CreateFile(const std::string& path, std::string_view content) {
         ThrowIoError(error);
     // The name is a link to a missing file (or a file came meanwhile): the kernel follows the link and
     // creates its target, where its protections allow.
-    Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     struct stat st {};
-    if (!fd || fstat(fd.Get(), &st) != 0)
-        ThrowIoError(errno);
-    if (!S_ISREG(st.st_mode))
-        ThrowIoError(EACCES);
+    const Fd fd = OpenLocked(path, O_CREAT, st);
     ReplaceOpenFile(path, fd.Get(), st, content);
 }
 
@@ -429,74 +434,76 @@ void ReplaceFileContent(const std::string& path, std::string_view content) {
     if (!S_ISREG(st.st_mode))
         ThrowIoError(EACCES); // a device or pipe is not a table file
     // The file's own permissions decide whether it may change, whatever its folder allows.
-    Fd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd || fstat(fd.Get(), &st) != 0)
-        ThrowIoError(errno);
-    if (!S_ISREG(st.st_mode))
-        ThrowIoError(EACCES);
+    const Fd fd = OpenLocked(path, 0, st);
     ReplaceOpenFile(path, fd.Get(), st, content);
 }
 
 void RewriteInPlace(const std::string& path, std::string_view content) {
-    Fd fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd)
-        ThrowIoError(errno);
     struct stat st {};
-    if (fstat(fd.Get(), &st) != 0)
-        ThrowIoError(errno);
-    if (!S_ISREG(st.st_mode))
-        ThrowIoError(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-    // A cooperating copy gives the lock up within moments; past that the save goes on regardless.
-    LockFile(fd.Get(), true);
-    if (const int error = Settle(fd.Get()); error != 0)
+    Fd fd = OpenLocked(path, 0, st);
+    RewriteLocked(fd.Get(), content);
+    if (const int error = fd.Close(); error != 0)
+        ThrowIoError(error);
+}
+
+namespace {
+
+// The in-place rewrite of a file open for reading and writing under its exclusive lock.
+void RewriteLocked(int fd, std::string_view content) {
+    if (const int error = posix::SettleLocked(fd); error != 0)
         ThrowIoError(error);
 
     std::string old;
-    if (const int error = posix::ReadAll(fd.Get(), old); error != 0)
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        ThrowIoError(errno);
+    if (const int error = posix::ReadAll(fd, old); error != 0)
         ThrowIoError(error);
     if (old == content)
         return;
 
-    const journal::Layout layout = journal::Plan(old.size(), content);
+    const journal::Layout layout = journal::Plan(old, content);
     // Reserve the blocks first so that running out of space shows before anything is written.
-    if (fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(layout.FileSize())) != 0 &&
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(layout.FileSize())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
         ThrowIoError(errno);
 
-    // The trailer first: from then on every state of the file is one the next load settles.
-    int error = WriteAll(fd.Get(), journal::Trailer(layout), static_cast<off_t>(layout.trailerAt));
+    // The trailer first: from then on every state of the file is one the next load settles, or, should
+    // anyone else change the file, one it leaves alone.
+    int error = WriteAll(fd, journal::Trailer(layout), static_cast<off_t>(layout.trailerAt));
     if (error == 0)
-        error = WriteAll(fd.Get(), std::string_view(&kCtrlZ, 1), static_cast<off_t>(old.size()));
+        error = WriteAll(fd, std::string_view(&kCtrlZ, 1), static_cast<off_t>(old.size()));
     if (error == 0)
-        error = WriteAll(fd.Get(), content, static_cast<off_t>(layout.copyAt));
+        error = WriteAll(fd, content, static_cast<off_t>(layout.copyAt));
     if (error == 0)
-        error = Sync(fd.Get());
+        error = WriteAll(fd, old, static_cast<off_t>(layout.OldCopyAt()));
+    if (error == 0)
+        error = Sync(fd);
     if (error != 0) {
         // Nothing of the old content was touched.
-        if (ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0)
-            fsync(fd.Get());
+        if (ftruncate(fd, static_cast<off_t>(old.size())) == 0)
+            fsync(fd);
         ThrowIoError(error);
     }
 
     std::string over(content);
     over.push_back(kCtrlZ);
-    error = WriteAll(fd.Get(), over, 0);
+    error = WriteAll(fd, over, 0);
     if (error == 0)
-        error = Sync(fd.Get());
+        error = Sync(fd);
     if (error != 0) {
         // The old bytes fit in the blocks the file already had; until they are back, the copy stands.
         old.push_back(kCtrlZ);
-        if (WriteAll(fd.Get(), old, 0) == 0 && fsync(fd.Get()) == 0 &&
-            ftruncate(fd.Get(), static_cast<off_t>(old.size() - 1)) == 0)
-            fsync(fd.Get());
+        if (WriteAll(fd, old, 0) == 0 && fsync(fd) == 0 &&
+            ftruncate(fd, static_cast<off_t>(old.size() - 1)) == 0)
+            fsync(fd);
         ThrowIoError(error);
     }
-    if (ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0)
+    if (ftruncate(fd, static_cast<off_t>(content.size())) != 0)
         ThrowIoError(errno); // the new content stands; the next load cuts the rest
-    if (const int syncError = Sync(fd.Get()); syncError != 0)
+    if (const int syncError = Sync(fd); syncError != 0)
         ThrowIoError(syncError);
-    if (const int closeError = fd.Close(); closeError != 0)
-        ThrowIoError(closeError);
 }
+
+} // namespace
 
 } // namespace tavrin

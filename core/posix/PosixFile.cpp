@@ -1,9 +1,13 @@
 #include "core/posix/PosixFile.h"
 
+#include "core/FileReplace.h"
 #include "core/UnitFile.h"
 
 #include <cerrno>
+#include <chrono>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tavrin::posix {
@@ -56,17 +60,23 @@ std::optional<journal::Layout> StoppedSave(int fd) {
     return journal::ReadTrailer(last, size);
 }
 
-int SettledContent(int fd, const journal::Layout& layout, std::string& content, bool& whole) {
-    if (layout.newSize > kMaxTableFileSize)
+int ReadStoppedSave(int fd, const journal::Layout& layout, std::string& file) {
+    if (layout.newSize > kMaxTableFileSize || layout.oldSize > kMaxTableFileSize)
         return EFBIG;
-    if (const int error = ReadAt(fd, content, layout.copyAt, layout.newSize); error != 0)
-        return error;
-    whole = journal::Checksum(content) == layout.checksum;
-    if (whole)
-        return 0;
-    if (layout.oldSize > kMaxTableFileSize)
-        return EFBIG;
-    return ReadAt(fd, content, 0, layout.oldSize);
+    return ReadAt(fd, file, 0, layout.FileSize());
+}
+
+int LockFile(int fd, int operation) {
+    const auto deadline = std::chrono::steady_clock::now() + kFileLockWait;
+    for (;;) {
+        if (flock(fd, operation | LOCK_NB) == 0)
+            return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return errno;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return EWOULDBLOCK;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace tavrin::posix

@@ -57,13 +57,17 @@ int ReadAt(int fd, std::string& data, std::uint64_t offset, std::uint64_t size);
 // The layout of an in-place save that stopped part-way in the file, or nothing.
 std::optional<journal::Layout> StoppedSave(int fd);
 
-// What such a file holds for a load: the copy of the new content when it is whole (`whole`), else
-// the old content. EFBIG when that is beyond any table's size. 0 or the error number.
-int SettledContent(int fd, const journal::Layout& layout, std::string& content, bool& whole);
+// Reads such a file whole into `file`; EFBIG when either of its contents is beyond any table's size.
+// 0 or the error number.
+int ReadStoppedSave(int fd, const journal::Layout& layout, std::string& file);
 
-// Settles such a file open for reading and writing on `fd`: finishes the copy or cuts the file back.
-// Under the file's lock, taken without waiting: a copy that holds it is saving or settling itself
-// (EWOULDBLOCK). 0 or the error number, with the file left for the next load to settle.
-int SettleSave(int fd);
+// Takes the file's lock (flock; LOCK_SH to read, LOCK_EX to write or settle), waiting up to
+// kFileLockWait for a copy that holds it. 0, EWOULDBLOCK when the wait ran out, or the error number.
+int LockFile(int fd, int operation);
+
+// Settles a save that stopped part-way in the file open for reading and writing on `fd`, whose
+// exclusive lock the caller holds: finishes the copy or cuts the file back, or leaves a file that
+// no stopped save of it explains. 0 or the error number, with the file left for the next settling.
+int SettleLocked(int fd);
 
 } // namespace tavrin::posix

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,23 +22,29 @@ bool SameFile(int a, int b) {
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// A save that stopped part-way in the file is settled where this user may write the file; where not,
-// `content` gets what the file holds for a load. Returns whether it did.
-bool ReadStoppedSave(int fd, const std::string& path, std::string& content) {
-    const std::optional<journal::Layout> layout = posix::StoppedSave(fd);
-    if (!layout)
-        return false;
-    if (posix::Fd writer(open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)); writer) {
-        if (SameFile(fd, writer.Get()) && posix::SettleSave(writer.Get()) == 0)
-            return false;
-    }
-    bool whole = false;
-    if (const int error = posix::SettledContent(fd, *layout, content, whole); error != 0) {
+// What a file in which a save stopped part-way holds for a load, read under the shared lock the
+// caller holds on `fd`. The file is settled on disk too where this user may write it and no other
+// copy is reading it meanwhile; else the load takes what settling would leave, from what it read.
+std::string ReadStoppedSave(int fd, const std::string& path, const journal::Layout& layout) {
+    std::string file;
+    if (const int error = posix::ReadStoppedSave(fd, layout, file); error != 0) {
         if (error == EFBIG)
-            throw TableFileTooLarge(std::max(layout->newSize, layout->oldSize), kMaxTableFileSize);
+            throw TableFileTooLarge(std::max(layout.newSize, layout.oldSize), kMaxTableFileSize);
         ThrowIoError(error);
     }
-    return true;
+    const journal::Settlement settled = journal::Settle(file);
+    if (settled.step == journal::Step::Keep)
+        return file;
+    // The writer takes the lock in the reader's place: a conversion could wait on another reader
+    // that waits for this one.
+    if (posix::Fd writer(open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        writer && SameFile(fd, writer.Get()) && flock(fd, LOCK_UN) == 0) {
+        std::string now;
+        if (flock(writer.Get(), LOCK_EX | LOCK_NB) == 0 && posix::SettleLocked(writer.Get()) == 0 &&
+            posix::ReadAll(writer.Get(), now, kCtrlZ) == 0)
+            return now;
+    }
+    return std::string(settled.content);
 }
 
 } // namespace
@@ -62,8 +69,15 @@ void FileToMemo(LineList& table, const std::string& path) {
         ThrowIoError(st.st_mode != 0 ? EACCES : error);
     }
 
+    // A save by another copy finishes before this reads.
+    if (const int error = posix::LockFile(fd.Get(), LOCK_SH); error != 0) {
+        if (error == EWOULDBLOCK)
+            throw FileInUse();
+        ThrowIoError(error);
+    }
     std::string data;
-    if (ReadStoppedSave(fd.Get(), path, data)) {
+    if (const std::optional<journal::Layout> layout = posix::StoppedSave(fd.Get())) {
+        data = ReadStoppedSave(fd.Get(), path, *layout);
         table.Clear();
         AppendTextFileLines(data, table, false);
         return;

@@ -23,13 +23,14 @@ TEST_F(UnitFileTest, InPlaceRewriteReplacesLongerAndShorterContent) {
 }
 
 // Each state an in-place save can stop in, from its first write to its last: the next load finds the
-// old or the new table whole and leaves exactly that in the file. A trailer that is not quite one
-// leaves the file alone.
-TEST_F(UnitFileTest, InPlaceSaveStoppedAnywhereIsSettledByTheNextLoad) {
+// old or the new table whole and leaves exactly that in the file. A file that is not exactly as such a
+// save left it (a trailer that is not quite one, an editor's change since, a tail made to look like a
+// trailer) is left alone and loads as the text it shows.
+TEST_F(UnitFileTest, InPlaceSaveStoppedAnywhereIsSettledOnlyWhenTheFileIsAsItLeftIt) {
     const std::string old = "A,a,1,0,9,0\r\nB,b,2,0,9,0\r\n";
     for (const std::string& content : {DefaultTableText(), std::string("C,c\r\n")}) {
         SCOPED_TRACE(content.size());
-        const journal::Layout layout = journal::Plan(old.size(), content);
+        const journal::Layout layout = journal::Plan(old, content);
         std::string trailerOnly = old;
         trailerOnly.resize(layout.FileSize(), '\0');
         trailerOnly.replace(layout.trailerAt, journal::kTrailerSize, journal::Trailer(layout));
@@ -39,24 +40,40 @@ TEST_F(UnitFileTest, InPlaceSaveStoppedAnywhereIsSettledByTheNextLoad) {
             std::string file = marked;
             return file.replace(layout.copyAt, bytes, content.substr(0, bytes));
         };
-        const auto over = [&](std::size_t bytes) {
+        const auto bothCopied = [&](std::size_t bytes) {
             std::string file = copied(content.size());
+            return file.replace(layout.OldCopyAt(), bytes, old.substr(0, bytes));
+        };
+        const auto over = [&](std::size_t bytes) {
+            std::string file = bothCopied(old.size());
             return file.replace(0, bytes, (content + kCtrlZ).substr(0, bytes));
+        };
+        const auto changed = [](std::string file, std::size_t at) {
+            file[at] = '#';
+            return file;
         };
         std::string notATrailer = marked;
         notATrailer[layout.trailerAt + 9] ^= 1;
+        const std::string edited = "X,x,1,0,9,0\r\n" + bothCopied(old.size());
+        std::string copiedHalfThenChanged = over(content.size() / 2);
+        copiedHalfThenChanged[content.size() / 2 + 1] = '#';
         const struct {
             const char* state;
             std::string file;
-            std::string settled;
+            std::string settled; // the file's bytes after the load
         } cases[] = {
             {"trailer written", trailerOnly, old},
             {"end marker written", marked, old},
             {"copy cut short", copied(content.size() / 2), old},
             {"copy whole", copied(content.size()), content},
+            {"old copy cut short", bothCopied(old.size() / 2), content},
+            {"both copies whole", bothCopied(old.size()), content},
             {"copied half over the start", over(content.size() / 2), content},
             {"copied over the start", over(content.size() + 1), content},
             {"trailer damaged", notATrailer, notATrailer},
+            {"a line added on top since", edited, edited},
+            {"old content changed since", changed(trailerOnly, 3), changed(trailerOnly, 3)},
+            {"a byte past the copy over the start changed", copiedHalfThenChanged, copiedHalfThenChanged},
         };
         for (const auto& row : cases) {
             SCOPED_TRACE(row.state);
@@ -67,9 +84,24 @@ TEST_F(UnitFileTest, InPlaceSaveStoppedAnywhereIsSettledByTheNextLoad) {
             AppendTextFileLines(row.settled, expected, false);
             EXPECT_EQ(table.Lines(), expected.Lines());
             EXPECT_TRUE(ReadBytes("Unit.Txt") == row.settled) << ReadBytes("Unit.Txt").size() << " bytes";
-            EXPECT_EQ(journal::Settled(row.file), journal::Settled(row.settled));
+            EXPECT_EQ(journal::Settle(row.file).content, journal::Settle(row.settled).content);
         }
     }
+}
+
+// A tail made to look like a stopped save of a table's first bytes, put after the whole table: the
+// trailer is well formed, but no save of those sizes leaves a file of this length, so nothing is cut.
+TEST_F(UnitFileTest, TailMadeToLookLikeAStoppedSaveCutsNothing) {
+    const std::string table = DefaultTableText();
+    const std::string content = "C";
+    journal::Layout layout = journal::Plan(table.substr(0, 10), content);
+    layout.copyAt = table.size() + 1;
+    const std::string file = table + kCtrlZ + content + journal::Trailer(layout);
+    WriteBytes("Unit.Txt", file);
+    LineList loaded;
+    FileToMemo(loaded);
+    EXPECT_EQ(loaded.Text(), table);
+    EXPECT_EQ(ReadBytes("Unit.Txt"), file);
 }
 
 // A file beyond any real table is refused before it is read, whatever it holds (here a sparse file

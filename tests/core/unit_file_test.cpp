@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 #include <linux/userfaultfd.h>
 #include <poll.h>
 #include <pwd.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -460,6 +463,169 @@ TEST_F(UnitFileTest, InPlaceSaveKilledMidWriteNeverTearsTheFile) {
             EXPECT_EQ(loaded.Text(), bytes);
         }
     }
+}
+
+// Another copy's hold on the table file's lock, as a save or a settling takes it.
+class HeldLock final {
+public:
+    explicit HeldLock(const fs::path& file) : m_fd(open(file.c_str(), O_RDWR | O_CLOEXEC)) {
+        EXPECT_EQ(flock(m_fd, LOCK_EX), 0);
+    }
+    ~HeldLock() { Release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    int Fd() const { return m_fd; }
+    void Release() {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// A load waits while another copy holds the file (here in the middle of writing it), and then reads
+// the table that copy left, whole.
+TEST_F(UnitFileTest, LoadWaitsForTheCopyThatIsWritingTheFile) {
+    WriteBytes("Unit.Txt", "A,a,1,0,9,0\r\n");
+    const std::string done = "B,b,2,0,9,0\r\nC,c,3,0,9,0\r\n";
+    HeldLock saver("Unit.Txt");
+    ASSERT_EQ(pwrite(saver.Fd(), done.data(), 7, 0), 7); // "B,b,2,0" over the old line
+    LineList loaded;
+    Clock::time_point loadedAt;
+    std::thread load([&] {
+        FileToMemo(loaded);
+        loadedAt = Clock::now();
+    });
+    // Long enough for a load that does not wait to be over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(pwrite(saver.Fd(), done.data(), done.size(), 0), static_cast<ssize_t>(done.size()));
+    const Clock::time_point releasedAt = Clock::now();
+    saver.Release();
+    load.join();
+    EXPECT_EQ(loaded.Text(), done);
+    EXPECT_GE(loadedAt, releasedAt);
+}
+
+// A copy that keeps the lock (stopped, suspended) makes a save and a load give up after their wait,
+// with a message that says why, and neither touches the file: a save never writes under another.
+TEST_F(UnitFileTest, SaveAndLoadGiveUpWhileAnotherCopyKeepsTheFile) {
+    const std::string old = "A,a,1,0,9,0\r\n";
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "saved in place" : "replaced");
+        WriteBytes("Unit.Txt", old);
+        if (hardLinked)
+            fs::create_hard_link("Unit.Txt", "other.txt");
+        const FileState before = StateOf("Unit.Txt");
+        HeldLock stopped("Unit.Txt");
+        LineList loaded(DefaultTableText());
+        std::string saveMessage;
+        std::string loadMessage;
+        // Both wait out the same hold.
+        std::thread save([&] { saveMessage = IoMessage([] { MemoToFile(LineList("B,b\r\n")); }); });
+        std::thread load([&] { loadMessage = IoMessage([&] { FileToMemo(loaded); }); });
+        save.join();
+        load.join();
+        EXPECT_EQ(saveMessage, "File in use by another copy of Tavrin");
+        EXPECT_EQ(loadMessage, "File in use by another copy of Tavrin");
+        EXPECT_EQ(loaded.Text(), DefaultTableText());
+        EXPECT_EQ(StateOf("Unit.Txt"), before);
+        stopped.Release();
+        fs::remove("other.txt");
+    }
+}
+
+// A save that waited while another replaced the file writes the file the name holds once it may,
+// never the one it found before waiting.
+TEST_F(UnitFileTest, SaveThatWaitedWritesTheFileTheNameHoldsThen) {
+    WriteBytes("Unit.Txt", "A,a\r\n");
+    fs::create_hard_link("Unit.Txt", "other.txt"); // saved in place, through the file it opened
+    HeldLock first("Unit.Txt");
+    std::thread save([] { MemoToFile(LineList("C,c\r\n")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WriteBytes("replacement", "B,b\r\n");
+    fs::rename("replacement", "Unit.Txt");
+    first.Release();
+    save.join();
+    EXPECT_EQ(ReadBytes("Unit.Txt"), "C,c\r\n");
+    EXPECT_EQ(ReadBytes("other.txt"), "A,a\r\n");
+}
+
+// Two tables saved in place again and again by another process while this one loads: every load
+// gets one of them whole, and none fails.
+TEST_F(UnitFileTest, LoadsDuringAnotherProcesssSavesGetATableWhole) {
+    const auto table = [](char unit, int lines) {
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "Q," + std::string(20, unit) + std::to_string(i) + ",1,0,9,0\r\n";
+        return text;
+    };
+    const std::string a = table('a', 300);
+    const std::string b = table('b', 100);
+    WriteBytes("Unit.Txt", a);
+    fs::create_hard_link("Unit.Txt", "other.txt");
+    const pid_t saver = fork();
+    if (saver == 0) {
+        for (int i = 0; i < 200; ++i)
+            RewriteInPlace("Unit.Txt", i % 2 ? a : b);
+        _exit(0);
+    }
+    int loads = 0;
+    int failures = 0;
+    int torn = 0;
+    for (int status = 0; waitpid(saver, &status, WNOHANG) == 0; ++loads) {
+        LineList loaded;
+        try {
+            FileToMemo(loaded);
+        } catch (const IoError&) {
+            ++failures;
+            continue;
+        }
+        torn += loaded.Text() != a && loaded.Text() != b;
+    }
+    EXPECT_EQ(failures, 0) << "of " << loads << " loads";
+    EXPECT_EQ(torn, 0) << "of " << loads << " loads";
+    EXPECT_GT(loads, 0);
+}
+
+// SIGKILL at any moment of an in-place save, and then of the load that settles what it left: the
+// next load finds one of the two tables whole, and the file then holds exactly it.
+TEST_F(UnitFileTest, SavesAndLoadsKilledAtRandomNeverTearTheFile) {
+    const std::string a = DefaultTableText();
+    const std::string b = "A,a,1,0,9,0\r\n";
+    WriteBytes("Unit.Txt", a);
+    fs::create_hard_link("Unit.Txt", "other.txt");
+    std::mt19937 random(31);
+    const auto killedAfter = [&](const std::function<void()>& step) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (;;)
+                step();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    };
+    int torn = 0;
+    constexpr int kKills = 250;
+    for (int i = 0; i < kKills; ++i) {
+        killedAfter([&] {
+            RewriteInPlace("Unit.Txt", b);
+            RewriteInPlace("Unit.Txt", a);
+        });
+        killedAfter([] {
+            LineList loaded;
+            FileToMemo(loaded);
+        });
+        LineList loaded;
+        FileToMemo(loaded);
+        const std::string bytes = ReadBytes("Unit.Txt");
+        torn += (bytes != a && bytes != b) || loaded.Text() != bytes;
+    }
+    EXPECT_EQ(torn, 0) << "of " << kKills;
 }
 
 TEST_F(UnitFileTest, HardLinkedFileKeepsItsOtherName) {
