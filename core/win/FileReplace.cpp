@@ -43,46 +43,60 @@ DWORD Truncate(HANDLE file, std::uint64_t size) {
                                                                                  : GetLastError();
 }
 
-// Finishes or undoes a save that stopped part-way in the file open for writing.
-DWORD Settle(HANDLE file) {
-    const std::optional<journal::Layout> layout = win::StoppedSave(file);
-    if (!layout)
-        return ERROR_SUCCESS;
-    std::string content;
-    bool whole = false;
-    if (const DWORD error = win::SettledContent(file, *layout, content, whole); error != ERROR_SUCCESS)
-        return error;
-    if (whole) {
-        // The marker after the copy keeps the file reading as the new content until it is cut.
-        content.push_back(kCtrlZ);
-        if (const DWORD error = WriteAt(file, content, 0); error != ERROR_SUCCESS)
-            return error;
-        if (const DWORD error = Flush(file); error != ERROR_SUCCESS)
-            return error;
-    }
-    if (const DWORD error = Truncate(file, whole ? layout->newSize : layout->oldSize); error != ERROR_SUCCESS)
-        return error;
-    return Flush(file);
+bool SameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    return GetFileInformationByHandle(a, &ia) && GetFileInformationByHandle(b, &ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
-// A lock far past any content, so that it keeps other copies' saves and settlings apart without
-// barring anyone's reads; released when the handle closes.
-bool LockFile(HANDLE file, bool wait) {
-    const DWORD deadline = GetTickCount() + (wait ? 2000 : 0);
-    for (;;) {
-        OVERLAPPED at = win::At(std::uint64_t{1} << 62);
-        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-            return true;
-        if (GetLastError() != ERROR_LOCK_VIOLATION || static_cast<LONG>(GetTickCount() - deadline) >= 0)
-            return false;
-        Sleep(10);
+// Takes the exclusive lock of the file opened from `path` with `open`, on the file the path names
+// once the lock is held: a save that replaced the file while this one waited leaves its new file to
+// lock. Throws IoError.
+template <typename Open> Handle LockedFile(const std::wstring& path, Open open) {
+    for (int attempt = 0;; ++attempt) {
+        Handle file = open();
+        if (!file)
+            ThrowIoError(static_cast<int>(GetLastError()));
+        if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+            ThrowIoError(ERROR_ACCESS_DENIED); // a device is not a table file
+        if (const DWORD error = win::LockFile(file.Get(), true); error != ERROR_SUCCESS) {
+            if (error == ERROR_LOCK_VIOLATION)
+                throw FileInUse();
+            ThrowIoError(static_cast<int>(error));
+        }
+        if (const Handle named = win::OpenExisting(path, FILE_READ_ATTRIBUTES);
+            named && SameFile(named.Get(), file.Get()))
+            return file;
+        if (attempt == 10)
+            throw FileInUse(); // replaced again and again by others
     }
 }
 
 } // namespace
 
-DWORD win::SettleSave(HANDLE file) {
-    return LockFile(file, false) ? Settle(file) : ERROR_LOCK_VIOLATION;
+DWORD win::SettleLocked(HANDLE file) {
+    const std::optional<journal::Layout> layout = win::StoppedSave(file);
+    if (!layout)
+        return ERROR_SUCCESS;
+    std::string bytes;
+    if (const DWORD error = win::ReadStoppedSave(file, *layout, bytes); error != ERROR_SUCCESS)
+        return error;
+    const journal::Settlement settled = journal::Settle(bytes);
+    if (settled.step == journal::Step::Keep)
+        return ERROR_SUCCESS;
+    if (settled.step == journal::Step::Finish) {
+        // The marker after the copy keeps the file reading as the new content until it is cut.
+        std::string over(settled.content);
+        over.push_back(kCtrlZ);
+        if (const DWORD error = WriteAt(file, over, 0); error != ERROR_SUCCESS)
+            return error;
+        if (const DWORD error = Flush(file); error != ERROR_SUCCESS)
+            return error;
+    }
+    if (const DWORD error = Truncate(file, settled.size); error != ERROR_SUCCESS)
+        return error;
+    return Flush(file);
 }
 
 namespace {
@@ -244,6 +258,13 @@ void ReadSecurity(HANDLE file, OldFile& old) {
     old.daclProtected = (control & SE_DACL_PROTECTED) != 0;
 }
 
+// The in-place rewrite where no replacement can be made. The replacement's hold on the lock is given
+// up first: the rewrite takes it again, on a handle that may also read.
+void RewriteInPlaceInstead(const std::string& path, std::string_view content, Handle held) {
+    held = Handle();
+    RewriteInPlace(path, content);
+}
+
 } // namespace
 
 std::string IoErrorMessage(int error) {
@@ -267,6 +288,7 @@ std::string IoErrorMessage(int error) {
 
 void ReplaceFileContent(const std::string& path, std::string_view content) {
     std::wstring target = win::WidePath(path);
+    Handle probe;
     OldFile old;
     old.attributes = GetFileAttributesW(target.c_str());
     const bool exists = old.attributes != INVALID_FILE_ATTRIBUTES;
@@ -277,13 +299,13 @@ void ReplaceFileContent(const std::string& path, std::string_view content) {
         // too, because an administrator's open (and Wine's, run as root) would not refuse it.
         if (old.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
             ThrowIoError(ERROR_ACCESS_DENIED);
-        Handle probe = win::OpenExisting(target, GENERIC_WRITE | READ_CONTROL);
-        if (!probe && GetLastError() == ERROR_ACCESS_DENIED)
-            probe = win::OpenExisting(target, GENERIC_WRITE); // writable, but its owner is not readable
-        if (!probe)
-            ThrowIoError(static_cast<int>(GetLastError()));
-        if (GetFileType(probe.Get()) != FILE_TYPE_DISK)
-            ThrowIoError(ERROR_ACCESS_DENIED); // a device is not a table file
+        // Under the old file's lock, so that it is not replaced while another copy writes it in place.
+        probe = LockedFile(target, [&target] {
+            Handle file = win::OpenExisting(target, GENERIC_WRITE | READ_CONTROL);
+            if (!file && GetLastError() == ERROR_ACCESS_DENIED)
+                file = win::OpenExisting(target, GENERIC_WRITE); // writable, but its owner is not readable
+            return file;
+        });
         ReadSecurity(probe.Get(), old);
         target = FinalPath(probe.Get(), target);
     }
@@ -294,14 +316,14 @@ void ReplaceFileContent(const std::string& path, std::string_view content) {
         error != ERROR_SUCCESS) {
         // A folder that takes no new file may still let the file itself be written.
         if (exists && error == ERROR_ACCESS_DENIED)
-            return RewriteInPlace(path, content);
+            return RewriteInPlaceInstead(path, content, std::move(probe));
         ThrowIoError(static_cast<int>(error));
     }
     // A replacement that would change the owner or the access list is not made; writing in place
     // keeps both.
     if (exists && !TakeOverSecurity(temp.Get(), old)) {
         temp.Discard();
-        return RewriteInPlace(path, content);
+        return RewriteInPlaceInstead(path, content, std::move(probe));
     }
 
     DWORD error = WriteAll(temp.Get(), content);
@@ -318,7 +340,7 @@ void ReplaceFileContent(const std::string& path, std::string_view content) {
         // Renaming refused (no right to delete the old file, or it is open without sharing that),
         // while writing it may still be allowed.
         if (exists && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION))
-            return RewriteInPlace(path, content);
+            return RewriteInPlaceInstead(path, content, std::move(probe));
         ThrowIoError(static_cast<int>(error));
     }
     temp.Moved();
@@ -329,18 +351,12 @@ void RewriteInPlace(const std::string& path, std::string_view content) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         ThrowIoError(ERROR_ACCESS_DENIED);
-    Handle file = win::OpenExisting(wide, GENERIC_READ | GENERIC_WRITE);
-    if (!file)
-        ThrowIoError(static_cast<int>(GetLastError()));
+    Handle file = LockedFile(wide, [&wide] { return win::OpenExisting(wide, GENERIC_READ | GENERIC_WRITE); });
     auto fail = [&file](DWORD error) {
         file = Handle();
         ThrowIoError(static_cast<int>(error));
     };
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK)
-        fail(ERROR_ACCESS_DENIED);
-    // A cooperating copy gives the lock up within moments; past that the save goes on regardless.
-    LockFile(file.Get(), true);
-    if (const DWORD error = Settle(file.Get()); error != ERROR_SUCCESS)
+    if (const DWORD error = win::SettleLocked(file.Get()); error != ERROR_SUCCESS)
         fail(error);
 
     std::string old;
@@ -352,7 +368,7 @@ void RewriteInPlace(const std::string& path, std::string_view content) {
     if (old == content)
         return;
 
-    const journal::Layout layout = journal::Plan(old.size(), content);
+    const journal::Layout layout = journal::Plan(old, content);
     // Reserve the space first so that a full disk shows before anything is written.
     FILE_ALLOCATION_INFO allocation{};
     allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(layout.FileSize());
@@ -363,12 +379,15 @@ void RewriteInPlace(const std::string& path, std::string_view content) {
             fail(error); // not every file system (nor Wine) can reserve space
     }
 
-    // The trailer first: from then on every state of the file is one the next load settles.
+    // The trailer first: from then on every state of the file is one the next load settles, or, should
+    // anyone else change the file, one it leaves alone.
     DWORD error = WriteAt(file.Get(), journal::Trailer(layout), layout.trailerAt);
     if (error == ERROR_SUCCESS)
         error = WriteAt(file.Get(), std::string_view(&kCtrlZ, 1), old.size());
     if (error == ERROR_SUCCESS)
         error = WriteAt(file.Get(), content, layout.copyAt);
+    if (error == ERROR_SUCCESS)
+        error = WriteAt(file.Get(), old, layout.OldCopyAt());
     if (error == ERROR_SUCCESS)
         error = Flush(file.Get());
     if (error != ERROR_SUCCESS) {

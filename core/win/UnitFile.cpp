@@ -17,22 +17,32 @@ bool SameFile(HANDLE a, HANDLE b) {
            ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
-// A save that stopped part-way in the file is settled where this user may write the file; where not,
-// `content` gets what the file holds for a load. Returns whether it did.
-bool ReadStoppedSave(HANDLE file, const std::wstring& path, std::string& content) {
-    const std::optional<journal::Layout> layout = win::StoppedSave(file);
-    if (!layout)
-        return false;
-    if (const win::Handle writer = win::OpenExisting(path, GENERIC_READ | GENERIC_WRITE);
-        writer && SameFile(file, writer.Get()) && win::SettleSave(writer.Get()) == ERROR_SUCCESS)
-        return false;
-    bool whole = false;
-    if (const DWORD error = win::SettledContent(file, *layout, content, whole); error != ERROR_SUCCESS) {
+// What a file in which a save stopped part-way holds for a load, read under the shared lock the
+// caller holds on `file`. The file is settled on disk too where this user may write it and no other
+// copy is reading it meanwhile; else the load takes what settling would leave, from what it read.
+std::string ReadStoppedSave(HANDLE file, const std::wstring& path, const journal::Layout& layout) {
+    std::string bytes;
+    if (const DWORD error = win::ReadStoppedSave(file, layout, bytes); error != ERROR_SUCCESS) {
         if (error == ERROR_FILE_TOO_LARGE)
-            throw TableFileTooLarge(std::max(layout->newSize, layout->oldSize), kMaxTableFileSize);
+            throw TableFileTooLarge(std::max(layout.newSize, layout.oldSize), kMaxTableFileSize);
         ThrowIoError(static_cast<int>(error));
     }
-    return true;
+    const journal::Settlement settled = journal::Settle(bytes);
+    if (settled.step == journal::Step::Keep)
+        return bytes;
+    // The writer takes the lock in the reader's place, without waiting: a copy that holds it is
+    // reading or saving the file itself.
+    if (const win::Handle writer = win::OpenExisting(path, GENERIC_READ | GENERIC_WRITE);
+        writer && SameFile(file, writer.Get())) {
+        win::UnlockFile(file);
+        std::string now;
+        if (win::LockFile(writer.Get(), true, false) == ERROR_SUCCESS &&
+            win::SettleLocked(writer.Get()) == ERROR_SUCCESS &&
+            SetFilePointerEx(writer.Get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) &&
+            win::ReadAll(writer.Get(), now, kCtrlZ) == ERROR_SUCCESS)
+            return now;
+    }
+    return std::string(settled.content);
 }
 
 } // namespace
@@ -51,8 +61,15 @@ void FileToMemo(LineList& table, const std::string& path) {
     if (GetFileType(file.Get()) != FILE_TYPE_DISK)
         ThrowIoError(ERROR_ACCESS_DENIED);
 
+    // A save by another copy finishes before this reads.
+    if (const DWORD error = win::LockFile(file.Get(), false); error != ERROR_SUCCESS) {
+        if (error == ERROR_LOCK_VIOLATION)
+            throw FileInUse();
+        ThrowIoError(static_cast<int>(error));
+    }
     std::string data;
-    if (ReadStoppedSave(file.Get(), wide, data)) {
+    if (const std::optional<journal::Layout> layout = win::StoppedSave(file.Get())) {
+        data = ReadStoppedSave(file.Get(), wide, *layout);
         table.Clear();
         AppendTextFileLines(data, table, false);
         return;

@@ -74,17 +74,39 @@ std::optional<journal::Layout> StoppedSave(HANDLE file) {
     return journal::ReadTrailer(last, bytes);
 }
 
-DWORD SettledContent(HANDLE file, const journal::Layout& layout, std::string& content, bool& whole) {
-    if (layout.newSize > kMaxTableFileSize)
+DWORD ReadStoppedSave(HANDLE file, const journal::Layout& layout, std::string& bytes) {
+    if (layout.newSize > kMaxTableFileSize || layout.oldSize > kMaxTableFileSize)
         return ERROR_FILE_TOO_LARGE;
-    if (const DWORD error = ReadAt(file, content, layout.copyAt, layout.newSize); error != ERROR_SUCCESS)
-        return error;
-    whole = journal::Checksum(content) == layout.checksum;
-    if (whole)
-        return ERROR_SUCCESS;
-    if (layout.oldSize > kMaxTableFileSize)
-        return ERROR_FILE_TOO_LARGE;
-    return ReadAt(file, content, 0, layout.oldSize);
+    return ReadAt(file, bytes, 0, layout.FileSize());
+}
+
+namespace {
+
+OVERLAPPED LockPlace() {
+    return At(std::uint64_t{1} << 62);
+}
+
+} // namespace
+
+DWORD LockFile(HANDLE file, bool exclusive, bool wait) {
+    const ULONGLONG deadline = GetTickCount64() + (wait ? static_cast<ULONGLONG>(kFileLockWait.count()) : 0);
+    for (;;) {
+        OVERLAPPED at = LockPlace();
+        if (LockFileEx(file, (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &at))
+            return ERROR_SUCCESS;
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION)
+            return error;
+        if (GetTickCount64() >= deadline)
+            return ERROR_LOCK_VIOLATION;
+        Sleep(5);
+    }
+}
+
+void UnlockFile(HANDLE file) {
+    OVERLAPPED at = LockPlace();
+    UnlockFileEx(file, 0, 1, 0, &at);
 }
 
 } // namespace tavrin::win

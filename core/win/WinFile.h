@@ -57,13 +57,22 @@ DWORD ReadAt(HANDLE file, std::string& data, std::uint64_t offset, std::uint64_t
 // The layout of an in-place save that stopped part-way in the file, or nothing.
 std::optional<journal::Layout> StoppedSave(HANDLE file);
 
-// What such a file holds for a load: the copy of the new content when it is whole (`whole`), else
-// the old content. ERROR_FILE_TOO_LARGE when that is beyond any table's size.
-DWORD SettledContent(HANDLE file, const journal::Layout& layout, std::string& content, bool& whole);
+// Reads such a file whole into `file`; ERROR_FILE_TOO_LARGE when either of its contents is beyond
+// any table's size.
+DWORD ReadStoppedSave(HANDLE file, const journal::Layout& layout, std::string& bytes);
 
-// Settles such a file open for reading and writing: finishes the copy or cuts the file back. Under
-// the file's lock, taken without waiting: a copy that holds it is saving or settling itself
-// (ERROR_LOCK_VIOLATION). On an error the file is left for the next load to settle.
-DWORD SettleSave(HANDLE file);
+// Takes the file's lock (a byte far past any content, so nobody's reads or writes are barred; shared
+// to read, exclusive to write or settle), waiting up to kFileLockWait for a copy that holds it, or
+// not at all. ERROR_SUCCESS, ERROR_LOCK_VIOLATION when the wait ran out, or the error. Released when
+// the handle closes.
+DWORD LockFile(HANDLE file, bool exclusive, bool wait = true);
+
+// Gives the lock LockFile took back.
+void UnlockFile(HANDLE file);
+
+// Settles a save that stopped part-way in the file open for reading and writing, whose exclusive
+// lock the caller holds: finishes the copy or cuts the file back, or leaves a file that no stopped
+// save of it explains. On an error the file is left for the next settling.
+DWORD SettleLocked(HANDLE file);
 
 } // namespace tavrin::win

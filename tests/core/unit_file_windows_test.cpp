@@ -13,7 +13,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -197,6 +199,150 @@ TEST_F(UnitFileTest, FileOpenElsewhereForWritingIsWrittenInPlace) {
     CloseHandle(held);
     EXPECT_EQ(ReadBytes("Unit.Txt"), DefaultTableText());
     EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
+}
+
+// Another copy's hold on the table file's lock, as a save or a settling takes it.
+class HeldLock final {
+public:
+    explicit HeldLock(const wchar_t* path)
+        : m_file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        OVERLAPPED at{};
+        at.OffsetHigh = 1u << 30; // the byte the program locks, far past any content
+        EXPECT_TRUE(LockFileEx(m_file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));
+    }
+    ~HeldLock() { Release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    HANDLE Get() const { return m_file; }
+    void Release() {
+        if (m_file != INVALID_HANDLE_VALUE)
+            CloseHandle(m_file);
+        m_file = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_file;
+};
+
+// A load waits while another copy holds the file (here in the middle of writing it), and then reads
+// the table that copy left, whole.
+TEST_F(UnitFileTest, LoadWaitsForTheCopyThatIsWritingTheFile) {
+    WriteBytes("Unit.Txt", "A,a,1,0,9,0\r\n");
+    const std::string done = "B,b,2,0,9,0\r\nC,c,3,0,9,0\r\n";
+    HeldLock saver(L"Unit.Txt");
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(saver.Get(), done.data(), 7, &written, nullptr)); // "B,b,2,0" over the old line
+    LineList loaded;
+    ULONGLONG loadedAt = 0;
+    std::thread load([&] {
+        FileToMemo(loaded);
+        loadedAt = GetTickCount64();
+    });
+    // Long enough for a load that does not wait to be over.
+    Sleep(300);
+    SetFilePointer(saver.Get(), 0, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(WriteFile(saver.Get(), done.data(), static_cast<DWORD>(done.size()), &written, nullptr));
+    const ULONGLONG releasedAt = GetTickCount64();
+    saver.Release();
+    load.join();
+    EXPECT_EQ(loaded.Text(), done);
+    EXPECT_GE(loadedAt, releasedAt);
+}
+
+// A copy that keeps the lock (stopped, suspended) makes a save and a load give up after their wait,
+// with a message that says why, and neither touches the file: a save never writes under another.
+TEST_F(UnitFileTest, SaveAndLoadGiveUpWhileAnotherCopyKeepsTheFile) {
+    const std::string old = "A,a,1,0,9,0\r\n";
+    WriteBytes("Unit.Txt", old);
+    const FILETIME before = LastWrite("Unit.Txt");
+    HeldLock stopped(L"Unit.Txt");
+    LineList loaded(DefaultTableText());
+    std::string saveMessage;
+    std::string loadMessage;
+    // Both wait out the same hold.
+    std::thread save([&] { saveMessage = IoMessage([] { MemoToFile(LineList("B,b\r\n")); }); });
+    std::thread load([&] { loadMessage = IoMessage([&] { FileToMemo(loaded); }); });
+    save.join();
+    load.join();
+    EXPECT_EQ(saveMessage, "File in use by another copy of Tavrin");
+    EXPECT_EQ(loadMessage, "File in use by another copy of Tavrin");
+    EXPECT_EQ(IoMessage([] { RewriteInPlace("Unit.Txt", "C,c\r\n"); }),
+              "File in use by another copy of Tavrin");
+    EXPECT_EQ(loaded.Text(), DefaultTableText());
+    stopped.Release();
+    EXPECT_EQ(ReadBytes("Unit.Txt"), old);
+    EXPECT_TRUE(LastWrite("Unit.Txt") == before);
+    EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
+}
+
+// The child process of the tests below: saves two tables in place, one after the other, until it is
+// ended.
+const bool kSaverChild = [] {
+    const char* file = std::getenv("TAVRIN_TEST_SAVER");
+    if (file == nullptr)
+        return false;
+    const std::string a = DefaultTableText();
+    const std::string b = "A,a,1,0,9,0\r\n";
+    for (;;) {
+        RewriteInPlace(file, b);
+        RewriteInPlace(file, a);
+    }
+}();
+
+// This test program, started again as the saver above on the file in the working folder.
+HANDLE StartSaver() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    SetEnvironmentVariableW(L"TAVRIN_TEST_SAVER", (fs::current_path() / "Unit.Txt").c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + std::wstring(self) + L"\"";
+    const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                        &startup, &process);
+    SetEnvironmentVariableW(L"TAVRIN_TEST_SAVER", nullptr);
+    EXPECT_TRUE(started);
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// Another process saves in place again and again, and is ended at random moments: every load, during
+// the saves or after an end, gets one of the two tables whole, and after an end the file holds it.
+TEST_F(UnitFileTest, InPlaceSavesOfAnotherProcessEndedAtRandomNeverTearTheFile) {
+    const std::string a = DefaultTableText();
+    const std::string b = "A,a,1,0,9,0\r\n";
+    WriteBytes("Unit.Txt", a);
+    std::mt19937 random(31);
+    int loads = 0;
+    int failures = 0;
+    int torn = 0;
+    constexpr int kKills = 40;
+    for (int i = 0; i < kKills; ++i) {
+        const HANDLE saver = StartSaver();
+        const ULONGLONG end = GetTickCount64() + 50 + random() % 150;
+        while (GetTickCount64() < end) {
+            LineList loaded;
+            ++loads;
+            try {
+                FileToMemo(loaded);
+            } catch (const IoError&) {
+                ++failures;
+                continue;
+            }
+            torn += loaded.Text() != a && loaded.Text() != b;
+        }
+        TerminateProcess(saver, 9);
+        WaitForSingleObject(saver, INFINITE);
+        CloseHandle(saver);
+        LineList loaded;
+        FileToMemo(loaded);
+        const std::string bytes = ReadBytes("Unit.Txt");
+        torn += (bytes != a && bytes != b) || loaded.Text() != bytes;
+    }
+    EXPECT_EQ(failures, 0) << "of " << loads << " loads";
+    EXPECT_EQ(torn, 0) << "of " << loads << " loads and " << kKills << " ends";
 }
 
 // A missing folder is "path not found" on Windows, so it reads "Invalid filename" (Linux: "File not found").
