@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -87,29 +89,60 @@ bool PrivateFolder(const std::string& path, bool mayBeLink) {
     return ok;
 }
 
-// A folder in which nobody but this user (or root) can add, remove or rename an entry.
-bool GuardedFolder(const std::string& path) {
+// This user's entry in the user database.
+struct User {
+    std::string name;
+    gid_t group = 0;
+    std::string home;
+};
+
+std::optional<User> ThisUser() {
+    std::string buffer(16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::nullopt;
+    return User{found->pw_name ? found->pw_name : "", found->pw_gid,
+                found->pw_dir && found->pw_dir[0] == '/' ? found->pw_dir : ""};
+}
+
+// Whether `gid` is this user's private group: the user's own, named after it, with no other member.
+bool PrivateGroup(gid_t gid, const std::optional<User>& user) {
+    if (!user || gid != user->group || user->name.empty())
+        return false;
+    std::string buffer(16384, '\0');
+    group entry{};
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->gr_name ||
+        user->name != found->gr_name)
+        return false;
+    for (char** member = found->gr_mem; member && *member; ++member) {
+        if (user->name != *member)
+            return false;
+    }
+    return true;
+}
+
+// A folder in which nobody but this user (or root) can add, remove or rename an entry: the user's
+// private group may share its writing.
+bool GuardedFolder(const std::string& path, const std::optional<User>& user) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
     const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) &&
-                    (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & 022) == 0;
+                    (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & S_IWOTH) == 0 &&
+                    ((st.st_mode & S_IWGRP) == 0 || PrivateGroup(st.st_gid, user));
     ::close(fd);
     return ok;
 }
 
-// The home folder: the environment's, else the user database's.
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return home;
-    std::string buffer(16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return {};
+// A folder that only root may change, or whose sticky bit keeps others from removing or renaming
+// what this user made in it.
+bool StickyOrRootsOwn(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 &&
+           ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
 }
 
 // "<parent>/<name>", made private where it is missing; empty when it is not this user's alone.
@@ -135,23 +168,29 @@ std::string MachineName() {
 
 } // namespace
 
-std::string RuntimeFolder() {
-    // The same folder for every copy of this user, whatever its environment holds: no other user can
-    // make or remove a folder in a home that only its owner may change.
-    if (const std::string home = HomeFolder(); !home.empty() && GuardedFolder(home)) {
+std::string RuntimeFolderIn(const std::string& home, const std::string& runtime, const std::string& temp) {
+    const std::optional<User> user = ThisUser();
+    // No other user can make or remove a folder in a home that only its owner may change.
+    if (!home.empty() && GuardedFolder(home, user)) {
         const std::string cache = home + "/.cache";
-        if (::mkdir(cache.c_str(), 0700) == 0 || errno == EEXIST) {
-            if (GuardedFolder(cache)) {
-                if (std::string folder = OwnFolder(cache, "tavrin"); !folder.empty())
-                    return folder;
-            }
+        if ((::mkdir(cache.c_str(), 0700) == 0 || errno == EEXIST) && GuardedFolder(cache, user)) {
+            if (std::string folder = OwnFolder(cache, "tavrin"); !folder.empty())
+                return folder;
         }
     }
-    // A home that others may change, or none: the session's own runtime folder where it is private.
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && runtime[0] == '/' && PrivateFolder(runtime, true))
+    // No usable home: folders named after the user's id alone, so that every copy still meets.
+    if (!runtime.empty() && PrivateFolder(runtime, false))
         return runtime;
+    if (!temp.empty() && StickyOrRootsOwn(temp))
+        return OwnFolder(temp, ("tavrin-" + std::to_string(::geteuid())).c_str());
     return {};
+}
+
+std::string RuntimeFolder() {
+    // The same folder for every copy of this user, whatever its environment holds.
+    const std::optional<User> user = ThisUser();
+    return RuntimeFolderIn(user ? user->home : std::string(), "/run/user/" + std::to_string(::geteuid()),
+                           "/tmp");
 }
 
 std::string NormalisedDisplay(std::string_view display) {

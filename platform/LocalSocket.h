@@ -9,11 +9,16 @@ namespace tavrin::platform {
 // Where copies of this program meet: the start-up lock and the hand-over socket live in a folder
 // that only this user can enter, so no other user can take their names first or reach them.
 
-// "$HOME/.cache/tavrin" (the user database's home without $HOME), made private, where no other
-// user can change the home or its ".cache": every copy of this user on this machine meets there,
-// whatever its environment holds. Else $XDG_RUNTIME_DIR where it is a folder of this user's that
-// nobody else may enter. Empty when there is neither.
+// "<home>/.cache/tavrin" of the user database's home ($HOME plays no part), made private, where no
+// other user can change the home or its ".cache" (the user's private group may). Where that cannot
+// be had (a home that cannot be written, a ".cache" that is a file or is open to others), the
+// session folder "/run/user/<uid>" where it is this user's alone, else "/tmp/tavrin-<uid>", made
+// private. Every copy of this user on this machine meets there, whatever its environment holds.
+// Empty when no such folder can be had (another user took the name in /tmp).
 std::string RuntimeFolder();
+
+// The same choice for a given home, session folder and temporary folder.
+std::string RuntimeFolderIn(const std::string& home, const std::string& runtime, const std::string& temp);
 
 // The display of this session as "host:number", the screen left out: ":0", "unix:0" and ":0.1" are
 // one X server. Without an X display, the Wayland socket's path.

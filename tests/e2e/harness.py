@@ -6,6 +6,7 @@ resolution CTest gives (TAVRIN_E2E_DPI, 96 by default).
 """
 import math
 import os
+import pwd
 import select
 import shutil
 import socket
@@ -253,9 +254,10 @@ class TempDir:
 
 
 def session_name(base, display, home=None):
-    """Where a copy run with `home` as HOME on X `display` (":N") keeps the start-up lock or the
+    """Where a copy of the user whose home is `home` (by default, this user's in the user database,
+    which the program takes whatever HOME says) on X `display` (":N") keeps the start-up lock or the
     hand-over socket named `base`."""
-    home = home or os.environ.get("HOME") or os.path.expanduser("~")
+    home = home or pwd.getpwuid(os.geteuid()).pw_dir
     machine = socket.gethostname().replace("/", "%") or "localhost"
     return os.path.join(home, ".cache", "tavrin", f"{base}@{machine}_{display}")
 

@@ -1,6 +1,7 @@
-"""Another user of the machine can neither hold up start-up nor split the one-copy rule, and a table the
-program could not read is never written over. The program runs here as the unprivileged user nobody;
-the test itself, as root, plays the other user."""
+"""Another user of the machine can neither hold up start-up nor split the one-copy rule, however the
+user's home is set up, and a table the program could not read is never written over. The program runs
+here as an unprivileged user the test makes, with a home of the test's; the test itself, as root, plays
+the other user."""
 import os
 import pwd
 import select
@@ -26,7 +27,19 @@ class OtherUsersTest(unittest.TestCase):
             self.skipTest("needs root to run the program as another user")
         if not harness.TAVRIN_BIN:
             self.skipTest("TAVRIN_BIN is not set")
-        self.nobody = pwd.getpwnam("nobody")
+        # A user of the test's own, whose home (from the user database, as the program takes it) is a
+        # folder of the test's: its own private group, like every user Debian makes.
+        self.base = tempfile.mkdtemp(prefix="tavrin-user-")
+        self.addCleanup(shutil.rmtree, self.base, ignore_errors=True)
+        os.chmod(self.base, 0o755)
+        self.home = os.path.join(self.base, "home")
+        name = f"tavrin-e2e-{os.getpid()}"
+        subprocess.run(["useradd", "--home-dir", self.home, "--no-create-home", "--user-group",
+                        "--shell", "/usr/sbin/nologin", name], check=True)
+        self.addCleanup(subprocess.run, ["userdel", name], check=False)
+        self.nobody = pwd.getpwnam(name)
+        self.addCleanup(shutil.rmtree, f"/tmp/tavrin-{self.nobody.pw_uid}", ignore_errors=True)
+        self.folder_of_nobody(self.home)
         self.drop = ["setpriv", f"--reuid={self.nobody.pw_uid}", f"--regid={self.nobody.pw_gid}", "--clear-groups"]
         # The checkout may sit where only root can read (a private clone): the accessibility helper that
         # runs as nobody gets a copy of its own.
@@ -70,13 +83,13 @@ class OtherUsersTest(unittest.TestCase):
     def test_another_user_can_neither_hold_up_nor_split_start_up(self):
         uid = self.nobody.pw_uid
         # The first copy's runtime folder and the second's: the two meet in the home folder whatever
-        # they are given, also where the other user has taken every name in the temporary folder.
+        # they are given, also where the other user has taken every name in its temporary folder.
         cases = {"without a runtime folder": ("private", None),
                  "one too long for a socket's name": ("long", "long")}
         for case, (first_runtime, second_runtime) in cases.items():
             with self.subTest(case), XSession() as session, TempDir() as base:
                 os.chmod(base, 0o755)
-                home = self.folder_of_nobody(os.path.join(base, "home"))
+                home = self.home
                 runtimes = {"private": self.folder_of_nobody(os.path.join(base, "run")),
                             "long": self.folder_of_nobody(os.path.join(base, "r" * 150))}
                 temp = os.path.join(base, "tmp")
@@ -86,7 +99,9 @@ class OtherUsersTest(unittest.TestCase):
                     os.mkdir(os.path.join(temp, f"tavrin-{uid}" + (f".{n}" if n else "")), 0o700)
 
                 def env_with(runtime):
-                    return {"HOME": home, "TMPDIR": temp, "XDG_RUNTIME_DIR": runtimes[runtime] if runtime else ""}
+                    # HOME plays no part: each copy is given another.
+                    return {"HOME": self.folder_of_nobody(os.path.join(base, f"home-{runtime}")), "TMPDIR": temp,
+                            "XDG_RUNTIME_DIR": runtimes[runtime] if runtime else ""}
 
                 # Names open to every user: the ones the lock and the hand-over were once bound to.
                 squatters = []
@@ -130,6 +145,54 @@ class OtherUsersTest(unittest.TestCase):
                 finally:
                     for s in squatters:
                         s.close()
+
+    def test_every_set_up_of_the_home_gives_one_window(self):
+        """Two copies of the user with other environments (another HOME, a runtime folder or none) meet
+        whatever the home holds: one window, and the second copy ends with 0."""
+        cache = os.path.join(self.home, ".cache")
+        uid, gid = self.nobody.pw_uid, self.nobody.pw_gid
+
+        def read_only_home():
+            os.chmod(self.home, 0o555)
+
+        def cache_a_file():
+            with open(cache, "w") as f:
+                f.write("not a folder")
+            os.chown(cache, uid, gid)
+
+        def cache_of_the_private_group():
+            self.folder_of_nobody(cache, 0o770)
+
+        def cache_a_link():
+            os.symlink(self.folder_of_nobody(os.path.join(self.base, "cache-elsewhere")), cache)
+
+        set_ups = {"a home that cannot be written, without .cache": read_only_home,
+                   ".cache a file": cache_a_file,
+                   ".cache writable by the user's private group": cache_of_the_private_group,
+                   ".cache a link": cache_a_link,
+                   "nothing more": lambda: None}
+        for case, set_up in set_ups.items():
+            with self.subTest(case), XSession() as session, TempDir() as base:
+                os.chmod(base, 0o755)
+                shutil.rmtree(f"/tmp/tavrin-{uid}", ignore_errors=True)
+                os.chmod(self.home, 0o700)
+                for name in os.listdir(self.home):
+                    path = os.path.join(self.home, name)
+                    shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+                set_up()
+                first = self.start_as_nobody(session, self.folder_of_nobody(os.path.join(base, "a")),
+                                             {"HOME": self.home,
+                                              "XDG_RUNTIME_DIR": self.folder_of_nobody(os.path.join(base, "run"))})
+                main = session.wait_window(TITLE, pid=first.pid, timeout=30)
+                second_dir = self.folder_of_nobody(os.path.join(base, "b"))
+                second = self.start_as_nobody(session, second_dir,
+                                              {"HOME": self.folder_of_nobody(os.path.join(base, "other-home")),
+                                               "XDG_RUNTIME_DIR": "", "DISPLAY": "unix" + session.display})
+                self.assertEqual(second.wait(30), 0)
+                self.assertEqual(session.windows(TITLE), [main])
+                self.assertEqual(os.listdir(second_dir), [])
+                self.assertIsNone(first.poll())
+                os.chmod(self.home, 0o700)
 
     def test_ok_keeps_a_table_that_could_not_be_read(self):
         with XSession() as session, TempDir() as base:

@@ -105,7 +105,7 @@ class ClientWatch:
 
 
 def lock_path(session):
-    return harness.session_name("SingleInstanceProgramHMutex", session.display, session.env.get("HOME"))
+    return harness.session_name("SingleInstanceProgramHMutex", session.display)
 
 
 def mutex_held(session):

@@ -219,51 +219,69 @@ private Q_SLOTS:
     }
 
     // Every copy of this user meets in one folder that no other user could have made or can enter or
-    // remove, whatever its environment holds: with or without a runtime folder, one too long for a
-    // socket's name, names squatted in the temporary folder.
+    // remove, whatever its environment holds: the home's, else one named after the user's id alone.
     void runtimeFolderIsOnlyEverThisUsersOwn() {
         const fs::path base = UniqueName("runtime");
         const fs::path home = base / "home", runtime = base / "run", temp = base / "tmp";
-        const fs::path longRuntime = base / std::string(150, 'r');
-        for (const fs::path& folder : {home, runtime, temp, longRuntime}) {
+        for (const fs::path& folder : {home, runtime}) {
             fs::create_directories(folder);
             fs::permissions(folder, fs::perms::owner_all);
         }
+        fs::create_directories(temp);
         fs::permissions(temp, fs::perms::all | fs::perms::sticky_bit); // like /tmp
-        fs::create_directory(temp / ("tavrin-" + std::to_string(::geteuid())));
-        const EnvironmentValue homeValue("HOME", home.string());
-        const EnvironmentValue tmpdir("TMPDIR", temp.string());
         const std::string own = (home / ".cache" / "tavrin").string();
-        for (const std::optional<fs::path>& xdg :
-             {std::optional<fs::path>(), std::optional(runtime), std::optional(longRuntime)}) {
-            const EnvironmentValue xdgValue("XDG_RUNTIME_DIR",
-                                            xdg ? std::optional(xdg->string()) : std::nullopt);
-            QCOMPARE(RuntimeFolder(), own);
-            QCOMPARE(fs::status(own).permissions(), fs::perms::owner_all);
-        }
-        // A home that others may change is not one; the private runtime folder stands in.
-        fs::permissions(home, fs::perms::others_write, fs::perm_options::add);
+        QCOMPARE(RuntimeFolderIn(home.string(), runtime.string(), temp.string()), own);
+        QCOMPARE(fs::status(own).permissions(), fs::perms::owner_all);
+
+        // The environment plays no part.
         {
+            const EnvironmentValue homeValue("HOME", home.string());
             const EnvironmentValue xdgValue("XDG_RUNTIME_DIR", runtime.string());
-            QCOMPARE(RuntimeFolder(), runtime.string());
-            fs::permissions(runtime, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
-            QCOMPARE(RuntimeFolder(), std::string()); // others may look in: none
+            QVERIFY(RuntimeFolder() != own);
+            QVERIFY(RuntimeFolder() != runtime.string());
         }
-        fs::permissions(home, fs::perms::others_write, fs::perm_options::remove);
+
+        // A ".cache" that is a file, or open to others: the session folder stands in, else one of
+        // this user's in the temporary folder.
+        fs::remove_all(home / ".cache");
+        std::ofstream(home / ".cache") << "a file";
+        QCOMPARE(RuntimeFolderIn(home.string(), runtime.string(), temp.string()), runtime.string());
+        const std::string inTemp = (temp / ("tavrin-" + std::to_string(::geteuid()))).string();
+        QCOMPARE(RuntimeFolderIn(home.string(), (base / "none").string(), temp.string()), inTemp);
+        QCOMPARE(fs::status(inTemp).permissions(), fs::perms::owner_all);
+        fs::remove(home / ".cache");
+        fs::create_directory(home / ".cache");
+        fs::permissions(home / ".cache", fs::perms::others_write, fs::perm_options::add);
+        QCOMPARE(RuntimeFolderIn(home.string(), runtime.string(), temp.string()), runtime.string());
+        // A session folder others may look in is none.
+        fs::permissions(runtime, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+        QCOMPARE(RuntimeFolderIn(home.string(), runtime.string(), std::string()), std::string());
+        fs::permissions(home / ".cache", fs::perms::others_write, fs::perm_options::remove);
         if (::geteuid() != 0)
             return;
-        // Another user's folder, or a link, in the place of the folder is passed over; with no runtime
-        // folder to stand in (a package build gives the tests one of their own).
-        const EnvironmentValue noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+
+        // Group writing is for the user's private group alone (root's is "root", with no member).
+        fs::permissions(home / ".cache", fs::perms::group_write, fs::perm_options::add);
+        QCOMPARE(RuntimeFolderIn(home.string(), std::string(), std::string()), own);
+        const group* shared = ::getgrnam("users");
+        QVERIFY(shared);
+        QCOMPARE(::chown((home / ".cache").c_str(), 0, shared->gr_gid), 0);
+        QCOMPARE(RuntimeFolderIn(home.string(), std::string(), std::string()), std::string());
+        QCOMPARE(::chown((home / ".cache").c_str(), 0, 0), 0);
+
+        // Another user's folder, or a link, in the place of the folder is passed over, as is a name in
+        // the temporary folder that another user took first.
         const passwd* nobody = ::getpwnam("nobody");
         QVERIFY(nobody);
         fs::remove(own);
         fs::create_directory(own);
         QCOMPARE(::chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-        QCOMPARE(RuntimeFolder(), std::string());
+        QCOMPARE(RuntimeFolderIn(home.string(), std::string(), std::string()), std::string());
         fs::remove(own);
         fs::create_directory_symlink(runtime, own);
-        QCOMPARE(RuntimeFolder(), std::string());
+        QCOMPARE(RuntimeFolderIn(home.string(), std::string(), std::string()), std::string());
+        QCOMPARE(::chown(inTemp.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        QCOMPARE(RuntimeFolderIn(std::string(), std::string(), temp.string()), std::string());
     }
 
     // A socket whose path is longer than a socket address holds (a deep home folder) still serves.
