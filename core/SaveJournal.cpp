@@ -116,18 +116,19 @@ Settlement Settle(std::string_view file) {
     // Nothing was written between the copies and the trailer.
     if (!AllZero(file.substr(copiesEnd, layout->trailerAt - copiesEnd)))
         return keep;
-    const bool whole = Checksum(content) == layout->checksum;
+    // Both copies whole: the save got past its first sync (or its writes all landed before a power cut).
+    const bool copied = Checksum(content) == layout->checksum && Checksum(oldCopy) == layout->oldChecksum;
     const std::string_view start = file.substr(0, layout->copyAt);
     const std::string_view old = start.substr(0, layout->oldSize);
     // The start untouched: the old content, then the end marker or not yet, then nothing.
     if (Checksum(old) == layout->oldChecksum && (start[old.size()] == kCtrlZ || start[old.size()] == '\0') &&
         AllZero(start.substr(old.size() + 1))) {
-        if (whole)
+        if (copied)
             return {Step::Finish, content, layout->newSize};
         return {Step::Undo, old, layout->oldSize};
     }
-    // The copy over the start began only once both copies were whole and synced.
-    if (whole && Checksum(oldCopy) == layout->oldChecksum && OldOrNewAtEveryByte(start, oldCopy, content))
+    // The copy over the start (the save's or a settling's) begins only once both copies are whole.
+    if (copied && OldOrNewAtEveryByte(start, oldCopy, content))
         return {Step::Finish, content, layout->newSize};
     return keep;
 }

@@ -592,12 +592,11 @@ TEST_F(UnitFileTest, LoadsDuringAnotherProcesssSavesGetATableWhole) {
 }
 
 // SIGKILL at any moment of an in-place save, and then of the load that settles what it left: the
-// next load finds one of the two tables whole, and the file then holds exactly it.
+// next load finds one of the two tables whole, and the file then holds exactly it. The save is in
+// place because the file has a second name, or because its folder takes no new file.
 TEST_F(UnitFileTest, SavesAndLoadsKilledAtRandomNeverTearTheFile) {
     const std::string a = DefaultTableText();
     const std::string b = "A,a,1,0,9,0\r\n";
-    WriteBytes("Unit.Txt", a);
-    fs::create_hard_link("Unit.Txt", "other.txt");
     std::mt19937 random(31);
     const auto killedAfter = [&](const std::function<void()>& step) {
         const pid_t child = fork();
@@ -609,23 +608,34 @@ TEST_F(UnitFileTest, SavesAndLoadsKilledAtRandomNeverTearTheFile) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     };
-    int torn = 0;
-    constexpr int kKills = 250;
-    for (int i = 0; i < kKills; ++i) {
-        killedAfter([&] {
-            RewriteInPlace("Unit.Txt", b);
-            RewriteInPlace("Unit.Txt", a);
-        });
-        killedAfter([] {
+    const auto killSavesAndLoads = [&](const fs::path& file, int kills) {
+        int torn = 0;
+        for (int i = 0; i < kills; ++i) {
+            killedAfter([&] {
+                RewriteInPlace(file, b);
+                RewriteInPlace(file, a);
+            });
+            killedAfter([&] {
+                LineList loaded;
+                FileToMemo(loaded, file);
+            });
             LineList loaded;
-            FileToMemo(loaded);
-        });
-        LineList loaded;
-        FileToMemo(loaded);
-        const std::string bytes = ReadBytes("Unit.Txt");
-        torn += (bytes != a && bytes != b) || loaded.Text() != bytes;
-    }
-    EXPECT_EQ(torn, 0) << "of " << kKills;
+            FileToMemo(loaded, file);
+            const std::string bytes = ReadBytes(file);
+            torn += (bytes != a && bytes != b) || loaded.Text() != bytes;
+        }
+        EXPECT_EQ(torn, 0) << "of " << kills << " kills of a save and of a load";
+    };
+    WriteBytes("Unit.Txt", a);
+    fs::create_hard_link("Unit.Txt", "other.txt");
+    killSavesAndLoads("Unit.Txt", 250);
+
+    fs::create_directory("locked");
+    WriteBytes("locked/Unit.Txt", a);
+    const LockedFolder locked("locked");
+    if (!locked.Locked())
+        GTEST_SKIP() << "cannot lock a folder here";
+    killSavesAndLoads("locked/Unit.Txt", 220);
 }
 
 TEST_F(UnitFileTest, HardLinkedFileKeepsItsOtherName) {
