@@ -15,8 +15,8 @@ from test_wine_e2e import EXE, MAIN, WINE, Wine, finished  # noqa: E402
 from harness import TempDir, XSession, wait_for  # noqa: E402
 
 PLANTED_DLL = os.environ.get("TAVRIN_PLANTED_DLL", "")
-# The libraries the program links or opens that Windows does not always take from System32 (those it
-# does, its known DLLs, Wine would load from beside the program before the program runs).
+# The libraries the program links or opens that are not among Windows' known DLLs, which Windows always
+# takes from System32.
 PLANTED = ["uxtheme", "msimg32", "comctl32", "oleacc", "windowscodecs"]
 
 
