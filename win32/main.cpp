@@ -97,12 +97,25 @@ private:
 
 Program* g_program = nullptr;
 
+// The program is started in the folder of the table it edits, which anyone may have filled: the
+// libraries it loads come from System32 alone, never from there nor from beside the program. Those it
+// loads later (linked for delayed loading, COM's) then follow this. Windows 7 has it only with its
+// update KB2533623; without, at least the working folder is taken out of the search.
+void LoadLibrariesFromSystemOnly() {
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    const auto set = reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        SetDllDirectoryW(L"");
+}
+
 } // namespace
 
 } // namespace tavrin::win32
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace tavrin::win32;
+    LoadLibrariesFromSystemOnly();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     auto program = std::make_unique<Program>();
     g_program = program.get();

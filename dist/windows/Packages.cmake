@@ -14,20 +14,40 @@ set(TAVRIN_WINDOWS_ZIP ${download_name}.zip)
 set(TAVRIN_WINDOWS_SETUP ${download_name}-setup.exe)
 set(TAVRIN_WINDOWS_SUMS ${PROJECT_BINARY_DIR}/Tavrin-${PROJECT_VERSION}-SHA256SUMS.txt)
 
+# Two builds of one commit give the same bytes. The staged files, whose times and modes the zip and
+# the installer keep, carry the release's time (SOURCE_DATE_EPOCH when the build is given one, else the
+# date of the latest entry of debian/changelog) and fixed modes, whatever the build's time and umask;
+# the zip writes that time in UTC, not in the build's time zone, and the stripped program's header has it.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(release_time $ENV{SOURCE_DATE_EPOCH})
+else()
+  set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+  execute_process(COMMAND ${TAVRIN_HOST_PYTHON} -c "import email.utils, re, sys
+text = open(sys.argv[1], encoding='utf-8').read()
+print(int(email.utils.parsedate_to_datetime(re.search(r'^ -- .*>  (.*)$', text, re.M)[1]).timestamp()))"
+    ${changelog} OUTPUT_VARIABLE release_time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+endif()
+
 add_custom_command(OUTPUT ${staged}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
-  COMMAND ${CMAKE_STRIP} -o ${stage}/tavrin.exe $<TARGET_FILE:tavrin>
+  # strip stamps the PE header with the time it runs, or with SOURCE_DATE_EPOCH.
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${release_time} ${CMAKE_STRIP} -o ${stage}/tavrin.exe
+          $<TARGET_FILE:tavrin>
   COMMAND ${CMAKE_COMMAND} -DMODE=crlf -DIN=${PROJECT_SOURCE_DIR}/LICENSE -DOUT=${stage}/LICENSE.txt
           -P ${windows_dist}/files.cmake
   COMMAND ${CMAKE_COMMAND} -DMODE=crlf -DIN=${windows_dist}/THIRD-PARTY-NOTICES.txt
           -DOUT=${stage}/THIRD-PARTY-NOTICES.txt -P ${windows_dist}/files.cmake
+  COMMAND chmod 0755 ${stage}/tavrin.exe
+  COMMAND chmod 0644 ${stage}/LICENSE.txt ${stage}/THIRD-PARTY-NOTICES.txt
+  COMMAND touch -d @${release_time} ${staged}
   DEPENDS tavrin ${PROJECT_SOURCE_DIR}/LICENSE ${windows_dist}/THIRD-PARTY-NOTICES.txt ${windows_dist}/files.cmake
   VERBATIM)
 
 add_custom_command(OUTPUT ${TAVRIN_WINDOWS_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${TAVRIN_WINDOWS_ZIP}
-  COMMAND ${TAVRIN_ZIP} -q -j -X ${TAVRIN_WINDOWS_ZIP} ${staged}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${TAVRIN_ZIP} -q -j -X ${TAVRIN_WINDOWS_ZIP} ${staged}
   DEPENDS ${staged} VERBATIM)
 
 # The welcome and finish pages' picture, at the size those pages are drawn at 96 dpi.
