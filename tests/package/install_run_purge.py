@@ -6,6 +6,7 @@ Usage: install_run_purge.py path/to/tavrin_VERSION_ARCH.deb   (as root, or with 
 Whatever the installation pulls in is purged with the package, so the machine ends as it began.
 """
 import configparser
+import gzip
 import os
 import queue
 import signal
@@ -232,6 +233,9 @@ class InstalledPackageTest(unittest.TestCase):
         for path in (DESKTOP, METAINFO, "/usr/share/man/man1/tavrin.1.gz",
                      "/usr/share/icons/hicolor/scalable/apps/io.github.tavrin.Tavrin.svg"):
             self.assertIn(path, self.files)
+        # The manual names the launcher where it was installed.
+        with gzip.open("/usr/share/man/man1/tavrin.1.gz", "rt", encoding="utf-8") as f:
+            self.assertIn(desktop_entry()["Exec"], f.read().replace("\\%", ""))
 
         r = run(["desktop-file-validate", DESKTOP])
         self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
