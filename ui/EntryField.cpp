@@ -1,5 +1,7 @@
 #include "ui/EntryField.h"
 
+#include "ui/Accessibility.h"
+
 #include "platform/Beep.h"
 #include "rules/EntryProtocol.h"
 
@@ -19,6 +21,7 @@
 namespace tavrin::ui {
 
 EntryField::EntryField(QWidget* parent) : QLineEdit(parent) {
+    InstallAccessibility();
     // A context-menu paste would bypass the typing limit and the key-release check.
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
