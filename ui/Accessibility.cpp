@@ -5,6 +5,8 @@
 #include "ui/TabButton.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 
@@ -311,7 +313,56 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     return nullptr;
 }
 
+// Holds a control's own description while it tells a refusal, and gives it back at the control's next
+// key or focus change.
+class RefusalNote final : public QObject {
+public:
+    static void Tell(QWidget* control) {
+        // Found by name: the class has no meta-object of its own to be told apart by.
+        auto* note =
+            static_cast<RefusalNote*>(control->findChild<QObject*>(Name(), Qt::FindDirectChildrenOnly));
+        if (!note)
+            note = new RefusalNote(control);
+        note->tell();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (m_telling && (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut)) {
+            m_telling = false;
+            m_control->setAccessibleDescription(m_own);
+        }
+        return false;
+    }
+
+private:
+    explicit RefusalNote(QWidget* control) : QObject(control), m_control(control) {
+        setObjectName(Name());
+        control->installEventFilter(this);
+    }
+    static QString Name() { return QStringLiteral("tavrin-refusal-note"); }
+
+    void tell() {
+        if (m_telling) {
+            m_control->setAccessibleDescription(m_own); // so each refusal is a change of its own
+        } else {
+            m_own = m_control->accessibleDescription();
+            m_telling = true;
+        }
+        m_control->setAccessibleDescription(QString::fromUtf8(kRefusalNote));
+    }
+
+    QWidget* m_control;
+    QString m_own;
+    bool m_telling = false;
+};
+
 } // namespace
+
+void TellRefusal() {
+    if (QWidget* focus = QApplication::focusWidget(); focus && QAccessible::isActive())
+        RefusalNote::Tell(focus);
+}
 
 void InstallAccessibility() {
     static const bool installed = [] {

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QString>
 
+class QWidget;
+
 namespace tavrin::ui {
 
 // Puts the program's own accessible interfaces in place of the toolkit's where a screen reader
@@ -10,6 +12,12 @@ namespace tavrin::ui {
 // sentence answers can loop forever at the end of a text), page tabs as the page tabs of a page-tab
 // list. Safe to call any number of times; every widget that needs one calls it as it is made.
 void InstallAccessibility();
+
+// Tells a screen reader that the control with the focus refused what came (a key, a paste): the
+// beep's counterpart for one who may not hear it. The control's description says so until the next
+// key or focus change; nothing on the screen changes.
+void TellRefusal();
+inline constexpr char kRefusalNote[] = "不接受此輸入";
 
 // The page control's tab strip: found by this object name, spoken by that name.
 inline constexpr char kTabStripName[] = "TabStrip";

@@ -62,6 +62,7 @@ bool EntryField::insertPasted(const QString& clipboard) {
         rules::PastedText(clipboard.toStdString(), room(selectedText().size()));
     if (!pasted) {
         platform::Beep();
+        TellRefusal();
         return false;
     }
     insert(QString::fromStdString(*pasted));
@@ -117,6 +118,7 @@ void EntryField::inputMethodEvent(QInputMethodEvent* event) {
     if (!commit) {
         // Refused whole: the composition ends and the field keeps its text.
         platform::Beep();
+        TellRefusal();
         QInputMethodEvent none(QString(), {});
         QLineEdit::inputMethodEvent(&none);
         event->accept();

@@ -1,17 +1,38 @@
 #include "TestSupport.h"
+#include "ui/ConversionPage.h"
+#include "ui/Dialogs.h"
 #include "ui/EntryField.h"
+#include "ui/HelpForm.h"
+#include "ui/PageControl.h"
 #include "ui/TranUnit.h"
 #include "ui/UnitData.h"
+#include "ui/UnitGrid.h"
 
+#include "rules/Messages.h"
+#include "ui/Looks.h"
+
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 
+#ifdef TAVRIN_SWITCH_ACCESSIBILITY
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#endif
+
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
+using tavrin::test::BeepRecorder;
 using tavrin::test::DialogRecorder;
 using tavrin::test::TempFolder;
 using tavrin::ui::EntryField;
@@ -145,11 +166,76 @@ struct MainWindow {
             qFatal("the main window did not become active");
     }
     EntryField* edit(int n) const { return form.findChild<EntryField*>(QStringLiteral("Edit%1").arg(n)); }
+    template <typename T> T* control(const char* name) const {
+        return form.findChild<T*>(QLatin1String(name));
+    }
 
     TempFolder dir;
     DialogRecorder boxes;
     TForm1 form;
 };
+
+// What screen readers are told while it lives: each event with what its control was then.
+class EventRecorder final {
+public:
+    struct Event {
+        QAccessible::Event type;
+        QAccessible::Role role;
+        QString name;
+        QObject* object;
+    };
+
+    EventRecorder() {
+        s_recorder = this;
+        QAccessible::installUpdateHandler(&EventRecorder::record);
+        SwitchOn(true);
+    }
+    ~EventRecorder() {
+        SwitchOn(false);
+        QAccessible::installUpdateHandler(nullptr);
+        s_recorder = nullptr;
+    }
+
+    // As a screen reader's arrival does; false where this build cannot.
+    static bool SwitchOn(bool on) {
+#ifdef TAVRIN_SWITCH_ACCESSIBILITY
+        if (QPlatformAccessibility* platform =
+                QGuiApplicationPrivate::platformIntegration()->accessibility()) {
+            platform->setActive(on);
+            return QAccessible::isActive() == on;
+        }
+#endif
+        return false;
+    }
+    EventRecorder(const EventRecorder&) = delete;
+    EventRecorder& operator=(const EventRecorder&) = delete;
+
+    std::vector<Event> of(QAccessible::Event type) const {
+        std::vector<Event> found;
+        for (const Event& e : m_events)
+            if (e.type == type)
+                found.push_back(e);
+        return found;
+    }
+    void clear() {
+        m_events.clear();
+    }
+
+private:
+    static void record(QAccessibleEvent* event) {
+        QAccessibleInterface* iface = event->accessibleInterface();
+        if (s_recorder && iface)
+            s_recorder->m_events.push_back(
+                {event->type(), iface->role(), iface->text(QAccessible::Name), event->object()});
+    }
+
+    static inline EventRecorder* s_recorder = nullptr;
+    std::vector<Event> m_events;
+};
+
+QAccessibleInterface* Iface(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
 
 } // namespace
 
@@ -207,6 +293,205 @@ private Q_SLOTS:
         QCOMPARE(text->textBeforeOffset(5, QAccessible::WordBoundary, &start, &end), QStringLiteral(" "));
         QCOMPARE(text->textAfterOffset(0, QAccessible::WordBoundary, &start, &end), QStringLiteral(" "));
         QCOMPARE(std::make_pair(start, end), std::make_pair(2, 3));
+    }
+
+    void initTestCase() { tavrin::ui::RegisterFontSubstitutions(); }
+
+    // A field entered by Tab has its whole value selected; the selection, and the word, sentence and
+    // line at the caret, all read the whole value.
+    void enteredFieldReadsWhole() {
+        MainWindow main;
+        for (const char* typed : {"25000", "1e40", "-0.5"}) {
+            main.edit(1)->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(main.edit(1), QString::fromLatin1(typed));
+            QTest::keyClick(main.form.windowHandle(), Qt::Key_Tab);
+            EntryField* field = main.edit(2);
+            QCOMPARE(QApplication::focusWidget(), field);
+            const QString value = field->text();
+            QVERIFY(!value.isEmpty());
+            QAccessibleTextInterface* text = TextOf(field);
+            QCOMPARE(text->selectionCount(), 1);
+            int start = -1;
+            int end = -1;
+            text->selection(0, &start, &end);
+            QCOMPARE(text->text(start, end), value);
+            QCOMPARE(text->text(0, -1), value);
+            QCOMPARE(Iface(field)->text(QAccessible::Value), value);
+            const int caret = text->cursorPosition();
+            for (auto boundary :
+                 {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary})
+                QCOMPARE(text->textAtOffset(caret, boundary, &start, &end), value);
+        }
+    }
+
+    // The tabs are the page tabs of a named page-tab list; a page change by keys is told as the
+    // list, the new page's tab and then the new page's field, with nothing unnamed between.
+    void pageTabsAndPageChanges() {
+        MainWindow main;
+        auto* pages = main.control<tavrin::ui::PageControl>("PageControl1");
+        QAccessibleInterface* list = Iface(pages->findChild<QWidget*>(QStringLiteral("TabStrip")));
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        QVERIFY(!list->text(QAccessible::Name).isEmpty());
+        QStringList captions;
+        for (int i = 0; i < pages->count(); ++i)
+            captions << pages->page(i)->caption();
+        QStringList tabs;
+        QStringList selected;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* tab = list->child(i);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QVERIFY(!tab->state().checkable);
+            tabs << tab->text(QAccessible::Name);
+            if (tab->state().selected)
+                selected << tab->text(QAccessible::Name);
+        }
+        std::sort(tabs.begin(), tabs.end());
+        std::sort(captions.begin(), captions.end());
+        QCOMPARE(tabs, captions);
+        QCOMPARE(selected, QStringList{QStringLiteral("長度")});
+
+        EventRecorder events;
+        if (!QAccessible::isActive())
+            QSKIP("this build cannot switch the toolkit's accessibility on");
+        QTest::keyClick(main.form.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pages->currentPage()->caption(), QStringLiteral("質/重量"));
+        QStringList told;
+        for (const auto& e : events.of(QAccessible::Focus)) {
+            QVERIFY2(!e.name.isEmpty(), "the focus passed through an unnamed control");
+            told << e.name;
+        }
+        QCOMPARE(told, (QStringList{list->text(QAccessible::Name), QStringLiteral("質/重量"),
+                                    main.edit(1)->accessibleName()}));
+        QCOMPARE(QApplication::focusWidget(), main.edit(1));
+        // Pressing a tab, as a screen reader does, shows its page.
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->child(i)->text(QAccessible::Name) == QStringLiteral("長度"))
+                list->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(pages->currentPage()->caption(), QStringLiteral("長度"));
+    }
+
+    void toolbarReadsInScreenOrder() {
+        MainWindow main;
+        QAccessibleInterface* toolbar = Iface(main.control<QWidget>("Panel4"));
+        QStringList names;
+        int left = -1;
+        for (int i = 0; i < toolbar->childCount(); ++i) {
+            QAccessibleInterface* button = toolbar->child(i);
+            names << button->text(QAccessible::Name);
+            QVERIFY2(button->rect().left() > left, qPrintable(names.last()));
+            left = button->rect().left();
+        }
+        QCOMPARE(names, (QStringList{"設定", "小算盤", "關於...", "離開"}));
+    }
+
+    // The help text is read out as its window opens; the About panel that covers it hides it.
+    void helpTextIsToldAndHiddenUnderAbout() {
+        tavrin::ui::TForm4 form;
+        // What the window tells while it shows as `caption`.
+        struct Told {
+            QString description;
+            bool textShowing = false;
+            bool titleShowing = false;
+        };
+        const auto showAs = [&form](const QString& caption) {
+            Told told;
+            form.setWindowTitle(caption);
+            QTimer::singleShot(0, &form, [&form, &told] {
+                if (QTest::qWaitForWindowExposed(&form)) {
+                    told.description = Iface(&form)->text(QAccessible::Description);
+                    told.textShowing = !Iface(form.MemoHelp)->state().invisible;
+                    told.titleShowing = !Iface(form.Label1)->state().invisible;
+                }
+                form.Button1Click();
+            });
+            form.exec();
+            return told;
+        };
+        const Told help = showAs(tavrin::ui::FromUtf8(tavrin::rules::kHelpCaption));
+        QVERIFY(!form.MemoHelp->toPlainText().isEmpty());
+        QCOMPARE(help.description, form.MemoHelp->toPlainText());
+        QVERIFY(help.textShowing);
+        QVERIFY(!help.titleShowing);
+        const Told about = showAs(tavrin::ui::TForm4::AboutCaption());
+        QVERIFY(about.description.isEmpty());
+        QVERIFY(!about.textShowing);
+        QVERIFY(about.titleShowing);
+    }
+
+    // Moving in the quantity list refills the grid; the list keeps the keyboard, and only it says so.
+    void onlyTheFocusedControlClaimsTheFocus() {
+        MainWindow main;
+        QTest::mouseClick(main.control<QAbstractButton>("ButtonSet"), Qt::LeftButton);
+        auto* list = main.control<QListWidget>("ListBox1");
+        auto* grid = main.control<tavrin::ui::UnitGrid>("StringGrid1");
+        QVERIFY(grid->hasFocus());
+        QTest::keyClick(main.form.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(list->hasFocus());
+        EventRecorder events;
+        if (!QAccessible::isActive())
+            QSKIP("this build cannot switch the toolkit's accessibility on");
+        QTest::keyClick(main.form.windowHandle(), Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(grid->text(0, 0), QStringLiteral("公斤(kg)"));
+        for (const auto& e : events.of(QAccessible::Focus))
+            QVERIFY2(e.object != grid, qPrintable(e.name));
+        const std::vector<EventRecorder::Event> focus = events.of(QAccessible::Focus);
+        QVERIFY(!focus.empty());
+        QCOMPARE(focus.back().object, list);
+    }
+
+    // A refused key beeps, which a screen reader's user may not hear: the field tells it as well,
+    // until the next key, while the screen shows only the text put back.
+    void refusedKeyIsTold() {
+        TempFolder dir;
+        tavrin::ui::DialogPort boxes;
+        TForm1 form(boxes, dir.unitFile());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* field = form.findChild<EntryField*>(QStringLiteral("Edit1"));
+        QCOMPARE(QApplication::focusWidget(), field);
+        BeepRecorder beeps;
+        EventRecorder events;
+        if (!QAccessible::isActive())
+            QSKIP("this build cannot switch the toolkit's accessibility on");
+        QTest::keyClick(form.windowHandle(), Qt::Key_2);
+        QTest::keyClick(form.windowHandle(), Qt::Key_5);
+        QVERIFY(events.of(QAccessible::DescriptionChanged).empty());
+        QTest::keyClick(form.windowHandle(), Qt::Key_A);
+        QCOMPARE(beeps.count(), 1);
+        QCOMPARE(field->text(), QStringLiteral("25"));
+        QCOMPARE(Iface(field)->text(QAccessible::Description), QStringLiteral("不接受此輸入"));
+        QVERIFY(!events.of(QAccessible::DescriptionChanged).empty());
+        QCOMPARE(events.of(QAccessible::DescriptionChanged).back().object, field);
+        // Refused again: told again.
+        events.clear();
+        QTest::keyClick(form.windowHandle(), Qt::Key_B);
+        QCOMPARE(beeps.count(), 2);
+        QVERIFY(!events.of(QAccessible::DescriptionChanged).empty());
+        QCOMPARE(Iface(field)->text(QAccessible::Description), QStringLiteral("不接受此輸入"));
+        QTest::keyClick(form.windowHandle(), Qt::Key_0);
+        QCOMPARE(field->text(), QStringLiteral("250"));
+        QVERIFY(Iface(field)->text(QAccessible::Description).isEmpty());
+    }
+
+    // What the unit editor's window asks, and the hint about Esc while a field is typed in.
+    void unitEditorPromptAndHintAreTold() {
+        DialogRecorder boxes;
+        TForm3 editor(boxes);
+        QString name, ratio, offset, maximum, minimum;
+        QString description, hint;
+        QTimer::singleShot(0, &editor, [&] {
+            if (QTest::qWaitForWindowActive(&editor)) {
+                description = Iface(&editor)->text(QAccessible::Description);
+                hint = Iface(QApplication::focusWidget())->text(QAccessible::Description);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        editor.UnitDataQuery(QStringLiteral("新增單位"), QStringLiteral("請輸入各項設定"), name, ratio,
+                             offset, maximum, minimum);
+        QCOMPARE(description, QStringLiteral("請輸入各項設定"));
+        QCOMPARE(hint, QStringLiteral("按'Esc'鍵放棄輸入"));
     }
 };
 
