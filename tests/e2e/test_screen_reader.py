@@ -46,10 +46,10 @@ class ScreenReaderTest(unittest.TestCase):
 
             # A field entered by Tab has its whole value selected, and the selection reads whole.
             x.key("Tab")
-            wait_for(lambda: ui.focused("text", "公分(厘米cm)"), what="the next field focused")
-            field = ui.find("text", "公分(厘米cm)").queryText()
+            wait_for(lambda: ui.focused("text", "公釐(毫米mm)"), what="the next field focused")
+            field = ui.find("text", "公釐(毫米mm)").queryText()
             start, end = field.getSelection(0)
-            self.assertEqual(field.getText(start, end), "123400")
+            self.assertEqual(field.getText(start, end), "1234000")
 
             # The tabs are the page tabs of a page-tab list; the one of the active page is selected.
             tabs = ui.findall("page tab")
