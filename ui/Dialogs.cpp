@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "ui/Accessibility.h"
+
 #include "platform/Beep.h"
 #include "platform/Big5.h"
 #include "rules/TextCodec.h"
@@ -135,6 +137,7 @@ QWidget* DialogPort::owner() const {
 
 void DialogPort::Beep() {
     platform::Beep();
+    TellRefusal();
 }
 
 void DialogPort::Message(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "ui/EntryField.h"
 
+#include "ui/Accessibility.h"
+
 #include "platform/Beep.h"
 #include "rules/EntryProtocol.h"
 
@@ -19,6 +21,7 @@
 namespace tavrin::ui {
 
 EntryField::EntryField(QWidget* parent) : QLineEdit(parent) {
+    InstallAccessibility();
     // A context-menu paste would bypass the typing limit and the key-release check.
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
@@ -59,6 +62,7 @@ bool EntryField::insertPasted(const QString& clipboard) {
         rules::PastedText(clipboard.toStdString(), room(selectedText().size()));
     if (!pasted) {
         platform::Beep();
+        TellRefusal();
         return false;
     }
     insert(QString::fromStdString(*pasted));
@@ -114,6 +118,7 @@ void EntryField::inputMethodEvent(QInputMethodEvent* event) {
     if (!commit) {
         // Refused whole: the composition ends and the field keeps its text.
         platform::Beep();
+        TellRefusal();
         QInputMethodEvent none(QString(), {});
         QLineEdit::inputMethodEvent(&none);
         event->accept();

@@ -193,7 +193,13 @@ void TForm4::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm4::FormActivate() {
-    Panel1->setVisible(rules::ShowsAbout(windowTitle().toStdString()));
+    const bool about = rules::ShowsAbout(windowTitle().toStdString());
+    Panel1->setVisible(about);
+    // The About panel covers the help text whole: hidden, it is not read out from under the panel.
+    MemoHelp->setVisible(!about);
+    // The help text is the window's description, read out as it opens; the text field itself
+    // never takes the focus.
+    setAccessibleDescription(about ? QString() : MemoHelp->toPlainText());
 }
 
 void TForm4::Button1Click() {

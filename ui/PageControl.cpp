@@ -1,5 +1,6 @@
 #include "ui/PageControl.h"
 
+#include "ui/Accessibility.h"
 #include "ui/ConversionPage.h"
 #include "ui/Looks.h"
 #include "ui/TabButton.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@ int FrameMargin() {
 } // namespace
 
 PageControl::PageControl(QWidget* parent) : QWidget(parent), m_placeholder(new QLabel(this)) {
+    InstallAccessibility();
     setFocusPolicy(Qt::NoFocus);
     const auto arrow = [this](Qt::ArrowType type, const QString& name, int step) {
         auto* button = new QToolButton(this);
@@ -60,6 +63,7 @@ PageControl::PageControl(QWidget* parent) : QWidget(parent), m_placeholder(new Q
 
 void PageControl::makeHolders() {
     m_tabStrip = new QWidget(this);
+    m_tabStrip->setObjectName(QLatin1String(kTabStripName));
     m_pageArea = new QWidget(this);
     m_tabStrip->show();
     m_pageArea->setVisible(!m_pages.empty());
@@ -198,11 +202,18 @@ void PageControl::selectPage(int index) {
             tab->SetChosen(true);
         return;
     }
-    // The control that has the focus runs its exit step while its page is still the active one.
+    // The control that has the focus runs its exit step while its page is still the active one. The
+    // focus waits in the tab strip, so a screen reader hears the page tab it moves to.
     const QWidget* focus = QApplication::focusWidget();
     if (focus && currentPage() && currentPage()->isAncestorOf(focus))
-        setFocus(Qt::OtherFocusReason);
+        m_tabStrip->setFocus(Qt::OtherFocusReason);
     setCurrentIndex(index);
+    if (m_tabStrip->hasFocus() && QAccessible::isActive()) {
+        if (TabButton* tab = m_tabs[static_cast<size_t>(index)]) {
+            QAccessibleEvent chosen(tab, QAccessible::Focus);
+            QAccessible::updateAccessibility(&chosen);
+        }
+    }
     Q_EMIT userChanged(index);
 }
 

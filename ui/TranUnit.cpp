@@ -97,8 +97,7 @@ void TForm1::createToolbar() {
     };
     ButtonSet = makeButton(kSettings);
     ButtonCa1 = makeButton(kCalculator);
-    ButtonEnd = makeButton(kExit);
-
+    // Made in the order they stand on the screen, which is the order screen readers read them in.
     SpeedButton2 = new QToolButton(Panel4);
     Describe(SpeedButton2, kAbout);
     SpeedButton2->setIcon(PictureIcon(FromUtf8(kAbout.picture)));
@@ -106,6 +105,7 @@ void TForm1::createToolbar() {
     SpeedButton2->setAutoRaise(true);
     SpeedButton2->setFocusPolicy(Qt::NoFocus);
     SpeedButton2->setToolTip(FromUtf8(kAbout.hint));
+    ButtonEnd = makeButton(kExit);
 
     connect(ButtonSet, &QPushButton::clicked, this, [this] { ButtonSetClick(); });
     connect(ButtonCa1, &QPushButton::clicked, this, [this] { ButtonCaClick(ButtonCa1); });

@@ -135,6 +135,8 @@ bool TForm3::UnitDataQuery(const QString& title, const QString& prompt, QString&
     m_editor.Open(start);
     setWindowTitle(title);
     LabelMsg->setText(prompt);
+    // Read out as the window opens, as the prompt is what the window asks for.
+    setAccessibleDescription(prompt);
     exec();
     if (m_editor.Result() != rules::UnitEditor::Outcome::Ok)
         return false;
@@ -223,6 +225,9 @@ void TForm3::Focus(int n) {
 
 void TForm3::ShowEscHint(bool visible) {
     LabelEsc->setVisible(visible);
+    // The hint is about the field being typed in: a screen reader hears it there.
+    for (int n = 1; n <= 5; ++n)
+        FEdit(n)->setAccessibleDescription(visible ? LabelEsc->text() : QString());
 }
 
 void TForm3::ShowNameProblem(const std::string& text) {

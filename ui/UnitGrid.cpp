@@ -68,6 +68,15 @@ void UnitGrid::ShowRows(std::size_t row) {
     scrollTo(m_model->index(current, 0));
 }
 
+void UnitGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The table view tells screen readers its new current cell has the focus even while the keyboard
+    // is elsewhere (the grid refilled as the quantity list moves): only the focused grid says so.
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
+}
+
 int UnitGrid::rowCount() const {
     return m_model->rowCount();
 }

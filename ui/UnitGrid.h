@@ -35,6 +35,7 @@ public:
 protected:
     // A cut cell shows its whole text as a tip while the mouse rests on it.
     bool viewportEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     QAbstractTableModel* m_model;

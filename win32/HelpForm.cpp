@@ -80,6 +80,8 @@ void HelpForm::ShowModal(const std::wstring& caption) {
 void HelpForm::FormActivate() {
     const bool about = WindowText(Handle()) == Wide(rules::kAboutCaption);
     ShowWindow(Panel1, about ? SW_SHOW : SW_HIDE);
+    // The About panel covers the help text whole: hidden, it is not read out from under the panel.
+    ShowWindow(MemoHelp, about ? SW_HIDE : SW_SHOW);
 }
 
 void HelpForm::Close() {

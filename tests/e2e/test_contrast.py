@@ -220,7 +220,7 @@ class ContrastTest(unittest.TestCase):
         x.type_text("25")  # into the first field, which has the focus: it and its label are red
         wait_for(lambda: screen.ui.text("公分(厘米cm)") == "2500", what="the page converted")
         labels, fields = screen.all("label", page), screen.all("text", page)
-        tabs = screen.all("radio button", screen.ui.app())
+        tabs = screen.all("page tab", screen.ui.app())
         buttons = [screen.find("push button", name) for name in ("設定", "小算盤", "離開")]
         image = self.shot(x, "main", [extents(a) for a in labels + fields + tabs])
         for label in labels:

@@ -34,7 +34,7 @@ class MainWindowTest(unittest.TestCase):
             ui = Accessible(proc.pid)
             wait_for(lambda: ui.text("公釐(毫米mm)") == "1000", timeout=30, what="the first page's values")
             # The tabs wrap: the fourteen of the built-in table stand in more than one row.
-            tabs = ui.findall("radio button")
+            tabs = ui.findall("page tab")
             self.assertEqual(len(tabs), 14)
             rows = {t.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y for t in tabs}
             self.assertGreaterEqual(len(rows), 2)

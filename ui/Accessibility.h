@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+namespace tavrin::ui {
+
+// Puts the program's own accessible interfaces in place of the toolkit's where a screen reader
+// needs them: entry fields that answer every text question themselves (the toolkit's word and
+// sentence answers can loop forever at the end of a text), page tabs as the page tabs of a page-tab
+// list. Safe to call any number of times; every widget that needs one calls it as it is made.
+void InstallAccessibility();
+
+// Tells a screen reader that the control with the focus refused what came (a key, a paste): the
+// beep's counterpart for one who may not hear it. The control's description says so until the next
+// key or focus change; nothing on the screen changes.
+void TellRefusal();
+inline constexpr char kRefusalNote[] = "不接受此輸入";
+
+// The page control's tab strip: found by this object name, spoken by that name.
+inline constexpr char kTabStripName[] = "TabStrip";
+inline constexpr char kTabListName[] = "頁籤";
+
+// The piece of `text` (UTF-16 offsets) that a screen reader's question `boundary` at `offset`
+// means: the character, word (a run of non-blank or of blank characters), or the whole line for
+// a sentence, paragraph, line or no boundary. The end offset belongs to the last piece, except for
+// a character, where it is the empty piece at the end. Offsets outside the text give -1, -1.
+struct TextPiece {
+    int start = -1;
+    int end = -1;
+};
+TextPiece PieceAt(const QString& text, int offset, QAccessible::TextBoundaryType boundary);
+TextPiece PieceBefore(const QString& text, int offset, QAccessible::TextBoundaryType boundary);
+TextPiece PieceAfter(const QString& text, int offset, QAccessible::TextBoundaryType boundary);
+
+} // namespace tavrin::ui
