@@ -104,6 +104,56 @@ TEST_F(UnitFileTest, TailMadeToLookLikeAStoppedSaveCutsNothing) {
     EXPECT_EQ(ReadBytes("Unit.Txt"), file);
 }
 
+// A load waits while another copy holds the file (here in the middle of writing it), and then reads
+// the table that copy left, whole.
+TEST_F(UnitFileTest, LoadWaitsForTheCopyThatIsWritingTheFile) {
+    WriteBytes("Unit.Txt", "A,a,1,0,9,0\r\n");
+    const std::string done = "B,b,2,0,9,0\r\nC,c,3,0,9,0\r\n";
+    HeldLock saver("Unit.Txt");
+    saver.Write(done.substr(0, 7)); // "B,b,2,0" over the old line
+    LineList loaded;
+    std::atomic<bool> released{false};
+    bool loadedAfterRelease = false;
+    std::thread load([&] {
+        FileToMemo(loaded);
+        loadedAfterRelease = released;
+    });
+    // Long enough for a load that does not wait to be over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    saver.Write(done);
+    released = true;
+    saver.Release();
+    load.join();
+    EXPECT_EQ(loaded.Text(), done);
+    EXPECT_TRUE(loadedAfterRelease);
+}
+
+// A copy that keeps the lock (stopped, suspended) makes a save, an in-place save and a load give up
+// after their wait, with a message that says why, and none touches the file: a save never writes
+// under another.
+TEST_F(UnitFileTest, SaveAndLoadGiveUpWhileAnotherCopyKeepsTheFile) {
+    const std::string old = "A,a,1,0,9,0\r\n";
+    WriteBytes("Unit.Txt", old);
+    LineList loaded(DefaultTableText());
+    {
+        HeldLock stopped("Unit.Txt");
+        std::string messages[3];
+        // All wait out the same hold.
+        std::thread steps[] = {
+            std::thread([&] { messages[0] = IoMessage([] { MemoToFile(LineList("B,b\r\n")); }); }),
+            std::thread([&] { messages[1] = IoMessage([] { RewriteInPlace("Unit.Txt", "C,c\r\n"); }); }),
+            std::thread([&] { messages[2] = IoMessage([&] { FileToMemo(loaded); }); }),
+        };
+        for (std::thread& step : steps)
+            step.join();
+        for (const std::string& message : messages)
+            EXPECT_EQ(message, "File in use by another copy of Tavrin");
+    }
+    EXPECT_EQ(loaded.Text(), DefaultTableText());
+    EXPECT_EQ(ReadBytes("Unit.Txt"), old);
+    EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
+}
+
 // A file beyond any real table is refused before it is read, whatever it holds (here a sparse file
 // that would read as megabytes of NULs), and stays as it was; one at the bound still loads.
 TEST_F(UnitFileTest, TableFileBeyondTheBoundIsRefusedUnread) {

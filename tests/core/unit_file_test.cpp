@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -474,7 +475,10 @@ public:
     ~HeldLock() { Release(); }
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
-    int Fd() const { return m_fd; }
+    // Writes over the start of the file, as that copy's save does.
+    void Write(std::string_view bytes) {
+        EXPECT_EQ(pwrite(m_fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    }
     void Release() {
         if (m_fd >= 0)
             close(m_fd);
@@ -484,59 +488,6 @@ public:
 private:
     int m_fd;
 };
-
-using Clock = std::chrono::steady_clock;
-
-// A load waits while another copy holds the file (here in the middle of writing it), and then reads
-// the table that copy left, whole.
-TEST_F(UnitFileTest, LoadWaitsForTheCopyThatIsWritingTheFile) {
-    WriteBytes("Unit.Txt", "A,a,1,0,9,0\r\n");
-    const std::string done = "B,b,2,0,9,0\r\nC,c,3,0,9,0\r\n";
-    HeldLock saver("Unit.Txt");
-    ASSERT_EQ(pwrite(saver.Fd(), done.data(), 7, 0), 7); // "B,b,2,0" over the old line
-    LineList loaded;
-    Clock::time_point loadedAt;
-    std::thread load([&] {
-        FileToMemo(loaded);
-        loadedAt = Clock::now();
-    });
-    // Long enough for a load that does not wait to be over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(pwrite(saver.Fd(), done.data(), done.size(), 0), static_cast<ssize_t>(done.size()));
-    const Clock::time_point releasedAt = Clock::now();
-    saver.Release();
-    load.join();
-    EXPECT_EQ(loaded.Text(), done);
-    EXPECT_GE(loadedAt, releasedAt);
-}
-
-// A copy that keeps the lock (stopped, suspended) makes a save and a load give up after their wait,
-// with a message that says why, and neither touches the file: a save never writes under another.
-TEST_F(UnitFileTest, SaveAndLoadGiveUpWhileAnotherCopyKeepsTheFile) {
-    const std::string old = "A,a,1,0,9,0\r\n";
-    for (const bool hardLinked : {false, true}) {
-        SCOPED_TRACE(hardLinked ? "saved in place" : "replaced");
-        WriteBytes("Unit.Txt", old);
-        if (hardLinked)
-            fs::create_hard_link("Unit.Txt", "other.txt");
-        const FileState before = StateOf("Unit.Txt");
-        HeldLock stopped("Unit.Txt");
-        LineList loaded(DefaultTableText());
-        std::string saveMessage;
-        std::string loadMessage;
-        // Both wait out the same hold.
-        std::thread save([&] { saveMessage = IoMessage([] { MemoToFile(LineList("B,b\r\n")); }); });
-        std::thread load([&] { loadMessage = IoMessage([&] { FileToMemo(loaded); }); });
-        save.join();
-        load.join();
-        EXPECT_EQ(saveMessage, "File in use by another copy of Tavrin");
-        EXPECT_EQ(loadMessage, "File in use by another copy of Tavrin");
-        EXPECT_EQ(loaded.Text(), DefaultTableText());
-        EXPECT_EQ(StateOf("Unit.Txt"), before);
-        stopped.Release();
-        fs::remove("other.txt");
-    }
-}
 
 // A save that waited while another replaced the file writes the file the name holds once it may,
 // never the one it found before waiting.

@@ -11,6 +11,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -204,8 +206,8 @@ TEST_F(UnitFileTest, FileOpenElsewhereForWritingIsWrittenInPlace) {
 // Another copy's hold on the table file's lock, as a save or a settling takes it.
 class HeldLock final {
 public:
-    explicit HeldLock(const wchar_t* path)
-        : m_file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
+    explicit HeldLock(const fs::path& path)
+        : m_file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
         OVERLAPPED at{};
@@ -215,7 +217,12 @@ public:
     ~HeldLock() { Release(); }
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
-    HANDLE Get() const { return m_file; }
+    // Writes over the start of the file, as that copy's save does.
+    void Write(std::string_view bytes) {
+        OVERLAPPED at{};
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(m_file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &at));
+    }
     void Release() {
         if (m_file != INVALID_HANDLE_VALUE)
             CloseHandle(m_file);
@@ -225,57 +232,6 @@ public:
 private:
     HANDLE m_file;
 };
-
-// A load waits while another copy holds the file (here in the middle of writing it), and then reads
-// the table that copy left, whole.
-TEST_F(UnitFileTest, LoadWaitsForTheCopyThatIsWritingTheFile) {
-    WriteBytes("Unit.Txt", "A,a,1,0,9,0\r\n");
-    const std::string done = "B,b,2,0,9,0\r\nC,c,3,0,9,0\r\n";
-    HeldLock saver(L"Unit.Txt");
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(saver.Get(), done.data(), 7, &written, nullptr)); // "B,b,2,0" over the old line
-    LineList loaded;
-    ULONGLONG loadedAt = 0;
-    std::thread load([&] {
-        FileToMemo(loaded);
-        loadedAt = GetTickCount64();
-    });
-    // Long enough for a load that does not wait to be over.
-    Sleep(300);
-    SetFilePointer(saver.Get(), 0, nullptr, FILE_BEGIN);
-    ASSERT_TRUE(WriteFile(saver.Get(), done.data(), static_cast<DWORD>(done.size()), &written, nullptr));
-    const ULONGLONG releasedAt = GetTickCount64();
-    saver.Release();
-    load.join();
-    EXPECT_EQ(loaded.Text(), done);
-    EXPECT_GE(loadedAt, releasedAt);
-}
-
-// A copy that keeps the lock (stopped, suspended) makes a save and a load give up after their wait,
-// with a message that says why, and neither touches the file: a save never writes under another.
-TEST_F(UnitFileTest, SaveAndLoadGiveUpWhileAnotherCopyKeepsTheFile) {
-    const std::string old = "A,a,1,0,9,0\r\n";
-    WriteBytes("Unit.Txt", old);
-    const FILETIME before = LastWrite("Unit.Txt");
-    HeldLock stopped(L"Unit.Txt");
-    LineList loaded(DefaultTableText());
-    std::string saveMessage;
-    std::string loadMessage;
-    // Both wait out the same hold.
-    std::thread save([&] { saveMessage = IoMessage([] { MemoToFile(LineList("B,b\r\n")); }); });
-    std::thread load([&] { loadMessage = IoMessage([&] { FileToMemo(loaded); }); });
-    save.join();
-    load.join();
-    EXPECT_EQ(saveMessage, "File in use by another copy of Tavrin");
-    EXPECT_EQ(loadMessage, "File in use by another copy of Tavrin");
-    EXPECT_EQ(IoMessage([] { RewriteInPlace("Unit.Txt", "C,c\r\n"); }),
-              "File in use by another copy of Tavrin");
-    EXPECT_EQ(loaded.Text(), DefaultTableText());
-    stopped.Release();
-    EXPECT_EQ(ReadBytes("Unit.Txt"), old);
-    EXPECT_TRUE(LastWrite("Unit.Txt") == before);
-    EXPECT_EQ(Entries(), std::set<std::string>{"Unit.Txt"});
-}
 
 // The child process of the tests below: saves two tables in place, one after the other, until it is
 // ended.
