@@ -524,22 +524,12 @@ TEST_F(UnitFileTest, LoadsDuringAnotherProcesssSavesGetATableWhole) {
             RewriteInPlace("Unit.Txt", i % 2 ? a : b);
         _exit(0);
     }
-    int loads = 0;
-    int failures = 0;
-    int torn = 0;
-    for (int status = 0; waitpid(saver, &status, WNOHANG) == 0; ++loads) {
-        LineList loaded;
-        try {
-            FileToMemo(loaded);
-        } catch (const IoError&) {
-            ++failures;
-            continue;
-        }
-        torn += loaded.Text() != a && loaded.Text() != b;
-    }
-    EXPECT_EQ(failures, 0) << "of " << loads << " loads";
-    EXPECT_EQ(torn, 0) << "of " << loads << " loads";
-    EXPECT_GT(loads, 0);
+    LoadsDuringSaves during;
+    for (int status = 0; waitpid(saver, &status, WNOHANG) == 0;)
+        during.Load<LineList>(a, b, [](LineList& table) { FileToMemo(table); });
+    EXPECT_EQ(during.failures, 0) << "of " << during.loads << " loads";
+    EXPECT_EQ(during.torn, 0) << "of " << during.loads << " loads";
+    EXPECT_GT(during.loads, 0);
 }
 
 // SIGKILL at any moment of an in-place save, and then of the load that settles what it left: the

@@ -271,24 +271,14 @@ TEST_F(UnitFileTest, InPlaceSavesOfAnotherProcessEndedAtRandomNeverTearTheFile) 
     const std::string b = "A,a,1,0,9,0\r\n";
     WriteBytes("Unit.Txt", a);
     std::mt19937 random(31);
-    int loads = 0;
-    int failures = 0;
+    LoadsDuringSaves during;
     int torn = 0;
     constexpr int kKills = 40;
     for (int i = 0; i < kKills; ++i) {
         const HANDLE saver = StartSaver();
         const ULONGLONG end = GetTickCount64() + 50 + random() % 150;
-        while (GetTickCount64() < end) {
-            LineList loaded;
-            ++loads;
-            try {
-                FileToMemo(loaded);
-            } catch (const IoError&) {
-                ++failures;
-                continue;
-            }
-            torn += loaded.Text() != a && loaded.Text() != b;
-        }
+        while (GetTickCount64() < end)
+            during.Load<LineList>(a, b, [](LineList& table) { FileToMemo(table); });
         TerminateProcess(saver, 9);
         WaitForSingleObject(saver, INFINITE);
         CloseHandle(saver);
@@ -297,8 +287,8 @@ TEST_F(UnitFileTest, InPlaceSavesOfAnotherProcessEndedAtRandomNeverTearTheFile) 
         const std::string bytes = ReadBytes("Unit.Txt");
         torn += (bytes != a && bytes != b) || loaded.Text() != bytes;
     }
-    EXPECT_EQ(failures, 0) << "of " << loads << " loads";
-    EXPECT_EQ(torn, 0) << "of " << loads << " loads and " << kKills << " ends";
+    EXPECT_EQ(during.failures, 0) << "of " << during.loads << " loads";
+    EXPECT_EQ(during.torn + torn, 0) << "of " << during.loads << " loads and " << kKills << " ends";
 }
 
 // A missing folder is "path not found" on Windows, so it reads "Invalid filename" (Linux: "File not found").

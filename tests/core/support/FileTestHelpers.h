@@ -35,6 +35,26 @@ inline std::string IoMessage(const std::function<void()>& step) {
     return "(no IoError)";
 }
 
+// Loads of a file that another process saves as one of two tables meanwhile: how many there were,
+// how many failed, and how many gave neither table whole.
+struct LoadsDuringSaves {
+    int loads = 0;
+    int failures = 0;
+    int torn = 0;
+    template <typename Table, typename Step>
+    void Load(const std::string& a, const std::string& b, Step load) {
+        ++loads;
+        Table loaded;
+        try {
+            load(loaded);
+        } catch (const IoError&) {
+            ++failures;
+            return;
+        }
+        torn += loaded.Text() != a && loaded.Text() != b;
+    }
+};
+
 // Names in the folder, to see that no temporary file is left behind.
 inline std::set<std::string> Entries(const std::filesystem::path& folder = ".") {
     std::set<std::string> names;
