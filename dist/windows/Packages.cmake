@@ -14,10 +14,11 @@ set(TAVRIN_WINDOWS_ZIP ${download_name}.zip)
 set(TAVRIN_WINDOWS_SETUP ${download_name}-setup.exe)
 set(TAVRIN_WINDOWS_SUMS ${PROJECT_BINARY_DIR}/Tavrin-${PROJECT_VERSION}-SHA256SUMS.txt)
 
-# Two builds of one commit give the same bytes. The staged files, whose times and modes the zip and
-# the installer keep, carry the release's time (SOURCE_DATE_EPOCH when the build is given one, else the
-# date of the latest entry of debian/changelog) and fixed modes, whatever the build's time and umask;
-# the zip writes that time in UTC, not in the build's time zone, and the stripped program's header has it.
+# Two builds of one commit give the same bytes. The staged files and the installer's picture, whose
+# times the zip and the installer keep, carry the release's time (SOURCE_DATE_EPOCH when the build is
+# given one, else the date of the latest entry of debian/changelog), and the staged files fixed modes,
+# whatever the build's time and umask; the zip writes that time in UTC, not in the build's time zone,
+# and the stripped program's header has it.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(release_time $ENV{SOURCE_DATE_EPOCH})
 else()
@@ -56,6 +57,8 @@ set(wizard_bmp ${CMAKE_CURRENT_BINARY_DIR}/pictures/wizard.bmp)
 add_custom_command(OUTPUT ${wizard_bmp}
   COMMAND ${TAVRIN_RSVG} -w 164 -h 314 -o ${wizard_png} ${windows_dist}/wizard.svg
   COMMAND ${TAVRIN_CONVERT} ${wizard_png} -background white -flatten -type TrueColor BMP3:${wizard_bmp}
+  # The installer carries it as a file, with its time.
+  COMMAND touch -d @${release_time} ${wizard_bmp}
   BYPRODUCTS ${wizard_png}
   DEPENDS ${windows_dist}/wizard.svg VERBATIM)
 
