@@ -7,6 +7,8 @@ import os
 import sys
 import unittest
 
+from Xlib import X, display
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_wine_e2e import EXE, LENGTH_START, MAIN, PROBE, WINE, Wine, active, finished, start_program  # noqa: E402
 from harness import TempDir, XSession, read_bytes, wait_for  # noqa: E402
@@ -74,11 +76,15 @@ class WineEntry(unittest.TestCase):
             start_program(wine, folder)
             wine.wait_fields(LENGTH_START, "the first page at start-up")
             active(x, "Tavrin")
+            # A key held as a person holds it, without the server's repeats (each a release and a press).
+            keyboard = display.Display(x.display)
+            keyboard.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+            keyboard.sync()
             x.key("End")
             x.xdotool("keydown", "a")
             wine.wait_fields(["1a"] + LENGTH_START[1:], "the held key in 公尺")
             x.key("ctrl+Tab")
-            wine.wait_fields(["25", "77", "298.15"], "溫度")
+            wine.wait_fields(["1", "1000", "1000000"], "the next page")
             x.xdotool("keyup", "a")
             x.key("ctrl+shift+Tab")
             wine.wait_fields(LENGTH_START, "長度 as it was before the held key")
