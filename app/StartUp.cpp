@@ -84,10 +84,13 @@ bool ServeHandOver(QWidget& mainWindow) {
 void RestoreOrRaise(QWidget& window, const std::string& token) {
     if (window.isMinimized())
         window.showNormal();
-    // An open modal dialog is what the user must see; raising the main window alone would hide it.
+    // An open modal dialog is what the user must see, over the main window that comes forward with it:
+    // raising the main window alone would hide the dialog, raising the dialog alone leaves the window
+    // behind whatever covered it.
     QWidget* front = QApplication::activeModalWidget();
     if (!front)
         front = &window;
+    window.raise();
     front->raise();
     front->activateWindow();
     // A Wayland compositor neither lets a program raise itself nor reports it minimised; the token

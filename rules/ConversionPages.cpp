@@ -139,7 +139,7 @@ void ConversionPages::UserChangedPage() {
 }
 
 void ConversionPages::ShowError(const std::exception& error) {
-    m_keyDownSeen = false;
+    m_keysDown.clear();
     m_dialogs.ErrorBox(ErrorText(error, m_codec));
 }
 
@@ -152,18 +152,38 @@ void ConversionPages::EditEnter(int n) {
     m_view.ShowEntered(n, true);
 }
 
-void ConversionPages::EditKeyDown(int n) {
+void ConversionPages::KeyWentDown(int key) {
+    if (std::find(m_keysDown.begin(), m_keysDown.end(), key) == m_keysDown.end())
+        m_keysDown.push_back(key);
+}
+
+void ConversionPages::EditKeyDown(int n, int key) {
     if (FieldMemory* field = FieldAt(n)) {
         field->caret = m_view.Caret(n);
-        m_keyDownSeen = true;
+        KeyWentDown(key);
     }
 }
 
-void ConversionPages::EditKeyUp(int n) {
+void ConversionPages::EditKeyUp(int n, int key) {
     // Otherwise Enter closing an error box would be released into the field, try again and bring the
     // box back at once, for ever.
-    if (!m_keyDownSeen)
+    const auto down = std::find(m_keysDown.begin(), m_keysDown.end(), key);
+    if (down == m_keysDown.end())
         return;
+    m_keysDown.erase(down);
+    ReleaseStep(n);
+}
+
+void ConversionPages::TextArriving(int n) {
+    if (FieldMemory* field = FieldAt(n))
+        field->caret = m_view.Caret(n);
+}
+
+void ConversionPages::TextArrived(int n) {
+    ReleaseStep(n);
+}
+
+void ConversionPages::ReleaseStep(int n) {
     try {
         KeyRelease(n);
     } catch (const std::exception& error) {
@@ -172,9 +192,19 @@ void ConversionPages::EditKeyUp(int n) {
 }
 
 void ConversionPages::EditEnd(int n) {
-    if (!FieldAt(n))
+    const FieldMemory* field = FieldAt(n);
+    if (!field)
         return;
     m_view.ShowEntered(n, false);
+    // A key held while the focus or the page moves comes up elsewhere, or never; the step its release
+    // would have run runs now. A table error it meets is shown when the page is visited again, as the
+    // typed text is then still the page's entry: no box opens in the middle of a focus change.
+    if (m_view.Text(n) != field->lastText) {
+        try {
+            KeyRelease(n);
+        } catch (const std::exception&) {
+        }
+    }
     if (const std::optional<std::size_t> active = Active()) {
         m_pages[*active].unit = n;
         m_pages[*active].entry = m_view.Text(n);

@@ -97,18 +97,29 @@ public:
     // The user picked another page: the step, with an error shown in the error box.
     void UserChangedPage();
 
-    // The handlers of the 20 fields. EditKeyUp shows an error in the error box. A release whose press
-    // no field saw (the key that closed a box, a key held since before the window had the keyboard) is
-    // not a key typed in the field, and is passed over.
+    // The handlers of the 20 fields; `key` tells keys apart, so that a release is matched with its
+    // press. EditKeyUp shows an error in the error box. A release whose press the window never saw (the
+    // key that closed a box, a key held since before the window had the keyboard) is not a key typed
+    // in the field, and is passed over; one whose press went to another control of the window (a Tab
+    // that moved the focus here, a key pressed before a click) is.
     void EditEnter(int n);
-    void EditKeyDown(int n);
-    void EditKeyUp(int n);
+    void EditKeyDown(int n, int key);
+    void EditKeyUp(int n, int key);
+    // Leaving a field stores its entry in the active page. Text a key put there whose release the field
+    // did not get meets the key-release step first, so neither the page nor the field keeps what the
+    // step refuses.
     void EditEnd(int n);
+    // A key went down in another control of the window (a Tab goes down in the control it leaves).
+    void KeyWentDown(int key);
+    // Text that comes without a key (a paste, an input method's commit) is about to go in, and is in:
+    // the caret is taken before, the text checked after, as for a key.
+    void TextArriving(int n);
+    void TextArrived(int n);
     // An error in the error box; the keys that close it are not typed in the fields.
     void ShowError(const std::exception& error);
     // The window lost the keyboard to another (a box, the About window, another program): keys down
     // there are not typed in the fields when they come up here.
-    void KeyboardLeft() { m_keyDownSeen = false; }
+    void KeyboardLeft() { m_keysDown.clear(); }
     // The key-release step of field n; throws the table's errors.
     void KeyRelease(int n);
 
@@ -122,6 +133,8 @@ public:
 private:
     std::optional<std::size_t> Active() const;
     FieldMemory* FieldAt(int n);
+    // The key-release step, an error shown in the error box.
+    void ReleaseStep(int n);
 
     const TableDocument& m_table;
     const TextCodec& m_codec;
@@ -131,8 +144,8 @@ private:
     bool m_pageChangeEnabled = false;
     bool m_startUpFailed = false;
     bool m_activated = false;
-    // A field saw a key go down since the last error box.
-    bool m_keyDownSeen = false;
+    // The keys that went down in the window since it last had the keyboard, and are not up yet.
+    std::vector<int> m_keysDown;
     std::vector<PageMemory> m_pages;
     std::array<FieldMemory, kPairs> m_fields{};
     // Pairs 1 to m_placedCount stand on page m_placedPage (after a rebuild, on none).

@@ -68,9 +68,14 @@ void SettingsMode::LoadGrid(std::size_t row) {
 
 // ---- Entering and leaving ------------------------------------------------------------------------
 
-void SettingsMode::Enter() {
-    ShowList(ListEdit{TableRefusal::None, NameRefusal::None, MemoToList(m_table.Working()), 0});
-    m_table.TakeSavedCopy();
+bool SettingsMode::Enter() {
+    bool entered = false;
+    Guarded([this, &entered] {
+        ShowList(ListEdit{TableRefusal::None, NameRefusal::None, MemoToList(m_table.Working()), 0});
+        m_table.TakeSavedCopy();
+        entered = true;
+    });
+    return entered;
 }
 
 void SettingsMode::SButtonSureClick() {

@@ -61,8 +61,9 @@ public:
     void SetUnitQuery(UnitQuery* query) { m_unitQuery = query; }
 
     // Entering: the views are rebuilt from the working table with its first quantity current, and the
-    // working table is saved. The face then shows the panel and gives the grid the focus.
-    void Enter();
+    // working table is saved. The face then shows the panel and gives the grid the focus. An error ends
+    // it in the error box: false, and the face stays with its pages.
+    [[nodiscard]] bool Enter();
     // The handlers of the panel's controls; a shortcut key or a double-click runs the same one.
     void SButtonSureClick(); // OK: a changed table is written and settings mode left; a write error stays
     void SButtonAbrtClick(); // cancel: the working table is the saved copy again; settings mode is left

@@ -29,12 +29,18 @@ void UnitEditor::EditEnter(int n) {
     m_down.reset();
 }
 
-void UnitEditor::EditExit(int) {
+void UnitEditor::EditExit(int n) {
     m_view.ShowEscHint(false);
     m_down.reset();
+    if (m_view.Text(n) != m_fields.at(static_cast<std::size_t>(n - 1)).lastText)
+        CheckText(n);
+    if (n == 1)
+        m_view.HideNameProblem();
 }
 
 void UnitEditor::EditKeyDown(int n, int key) {
+    if (n == 1)
+        m_view.HideNameProblem();
     m_fields.at(static_cast<std::size_t>(n - 1)).caret = m_view.Caret(n);
     m_down = KeyDown{n, key};
 }

@@ -27,8 +27,10 @@ public:
     virtual void Focus(int n) = 0;
     // The "press Esc to give up" label, visible exactly while an entry field has the focus.
     virtual void ShowEscHint(bool visible) = 0;
-    // Says why a key was refused in the name field, without a modal box in the middle of typing.
+    // Says why a key was refused in the name field, without a modal box in the middle of typing; the tip
+    // goes with the next key in that field, when the field is left, or at the latest with the showing.
     virtual void ShowNameProblem(const std::string& text) = 0;
+    virtual void HideNameProblem() = 0;
     // The showing ends; `accepted` for OK.
     virtual void Close(bool accepted) = 0;
 };
@@ -52,6 +54,8 @@ public:
     Outcome Result() const { return m_outcome; }
 
     void EditEnter(int n);
+    // Text a key put in the field whose release the field did not get (the focus moved while the key
+    // was down) meets the key-release check first, so the field never keeps what the check refuses.
     void EditExit(int n);
     // `key` tells the keys apart, so that a release is matched with its press.
     void EditKeyDown(int n, int key);

@@ -20,6 +20,12 @@
 
 namespace tavrin::ui {
 
+int KeyIdentity(const QKeyEvent* event) {
+    if (const quint32 code = event->nativeScanCode())
+        return static_cast<int>(code & 0x7FFFFFFF) | 0x40000000;
+    return event->key() & 0x3FFFFFFF;
+}
+
 EntryField::EntryField(QWidget* parent) : QLineEdit(parent) {
     InstallAccessibility();
     // A context-menu paste would bypass the typing limit and the key-release check.

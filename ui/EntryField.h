@@ -8,6 +8,10 @@ class QKeyEvent;
 
 namespace tavrin::ui {
 
+// What tells one key from another between its press and its release: the keyboard's own code where
+// the system gives one (the character changes when Shift comes up first), else Qt's key.
+int KeyIdentity(const QKeyEvent* event);
+
 // A single-line entry field as the entry protocol needs it (the protocol's memory and checks are the
 // rules'): it limits typing (not program-written text) to a number of characters, selects all when
 // focused by keyboard or program, and reports key presses and releases. Text that comes without a key

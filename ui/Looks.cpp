@@ -1,9 +1,11 @@
 #include "ui/Looks.h"
 
+#include "platform/InstalledFonts.h"
 #include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -43,12 +45,27 @@ QRect ScaledRect(int left, int top, int width, int height) {
     return {Scaled(left), Scaled(top), Scaled(width), Scaled(height)};
 }
 
+namespace {
+
+// The family itself where the user has it, then the faces that stand in for it. A family the font
+// system lacks is first weighed against every installed font, which costs the splash more than drawing
+// it does: so it is asked for only when installed, decided once per family by an exact look-up.
+QStringList FamiliesFor(const QString& family) {
+    static QHash<QString, QStringList> decided;
+    if (const auto known = decided.constFind(family); known != decided.cend())
+        return *known;
+    QStringList faces = QFont::substitutes(family);
+    if (faces.isEmpty() || platform::FontFamilyInstalled(family))
+        faces.prepend(family);
+    decided.insert(family, faces);
+    return faces;
+}
+
+} // namespace
+
 QFont PixelFont(const QString& family, int px120, bool bold, bool scale) {
     QFont font;
-    // Asked for by the faces that stand in for it: a family the font system lacks is first weighed
-    // against every installed font, which costs the splash more than drawing it does.
-    const QStringList faces = QFont::substitutes(family);
-    font.setFamilies(faces.isEmpty() ? QStringList{family} : faces);
+    font.setFamilies(FamiliesFor(family));
     font.setPixelSize(std::max(1, scale ? Scaled(px120) : px120));
     font.setBold(bold);
     return font;

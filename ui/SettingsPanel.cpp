@@ -273,13 +273,15 @@ void SettingsPanel::Leave(bool changed) {
 
 // ---- Entering, focus, clicks and keys ------------------------------------------------------------
 
-void SettingsPanel::Enter() {
-    m_mode.Enter();
+bool SettingsPanel::Enter() {
+    if (!m_mode.Enter())
+        return false;
     Panel2->hide();
     raise();
     show();
     Panel3->show();
     FocusGrid();
+    return true;
 }
 
 void SettingsPanel::FocusGrid() {

@@ -36,8 +36,9 @@ public:
     void SetUnitEditor(rules::UnitQuery* unitEditor);
 
     // The panel's part of entering settings mode: the views rebuilt from the working table, the table
-    // saved, the panel shown and the unit grid focused.
-    void Enter();
+    // saved, the panel shown and the unit grid focused. False when an error (in the error box) kept
+    // settings mode closed.
+    bool Enter();
     void FocusGrid() override;
 
     // The hint of a picture button: base text and key reminder, with "\r\n" line breaks.

@@ -60,6 +60,9 @@ TForm1::TForm1(rules::Dialogs& dialogs, std::string unitFile, QWidget* parent)
     createPages();
     createPairs();
     FormCreate();
+    // A key goes down in whatever control has the focus, and Tab moves the focus before a field sees
+    // it: the window hears every press, so a release in a field is matched with its press.
+    qApp->installEventFilter(this);
 }
 
 TForm1::~TForm1() {
@@ -157,12 +160,16 @@ void TForm1::createPairs() {
         placePair(n);
 
         connect(edit, &EntryField::entered, this, [this, edit] { EditEnter(edit); });
-        connect(edit, &EntryField::keyDown, this, [this, edit](QKeyEvent*) { EditKeyDown(edit); });
-        connect(edit, &EntryField::keyUp, this, [this, edit](QKeyEvent*) { EditKeyUp(edit); });
+        connect(edit, &EntryField::keyDown, this,
+                [this, edit](QKeyEvent* key) { EditKeyDown(edit, KeyIdentity(key)); });
+        connect(edit, &EntryField::keyUp, this,
+                [this, edit](QKeyEvent* key) { EditKeyUp(edit, KeyIdentity(key)); });
         connect(edit, &EntryField::exited, this, [this, edit] { EditEnd(edit); });
         // Pasted or composed text is checked as a typed key is.
-        connect(edit, &EntryField::inserting, this, [this, edit] { EditKeyDown(edit); });
-        connect(edit, &EntryField::inserted, this, [this, edit] { EditKeyUp(edit); });
+        connect(edit, &EntryField::inserting, this,
+                [this, edit] { m_conversion.TextArriving(FieldNumber(edit)); });
+        connect(edit, &EntryField::inserted, this,
+                [this, edit] { m_conversion.TextArrived(FieldNumber(edit)); });
     }
 }
 
@@ -197,12 +204,12 @@ void TForm1::EditEnter(QObject* sender) {
     m_conversion.EditEnter(FieldNumber(sender));
 }
 
-void TForm1::EditKeyDown(QObject* sender) {
-    m_conversion.EditKeyDown(FieldNumber(sender));
+void TForm1::EditKeyDown(QObject* sender, int key) {
+    m_conversion.EditKeyDown(FieldNumber(sender), key);
 }
 
-void TForm1::EditKeyUp(QObject* sender) {
-    m_conversion.EditKeyUp(FieldNumber(sender));
+void TForm1::EditKeyUp(QObject* sender, int key) {
+    m_conversion.EditKeyUp(FieldNumber(sender), key);
 }
 
 void TForm1::EditEnd(QObject* sender) {
@@ -296,7 +303,8 @@ void TForm1::ShowEntered(int n, bool entered) {
 // ---- Toolbar and settings mode -------------------------------------------------------------------
 
 void TForm1::ButtonSetClick() {
-    Panel1->Enter();
+    if (!Panel1->Enter())
+        return;
     PageControl1->hide();
     Panel4->hide();
 }
@@ -372,6 +380,13 @@ bool TForm1::event(QEvent* event) {
         return handled;
     }
     return QWidget::event(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        m_conversion.KeyWentDown(KeyIdentity(static_cast<QKeyEvent*>(event)));
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -62,8 +62,8 @@ public:
 
     // Handlers shared by the 20 entry fields; the field's number comes from its name.
     void EditEnter(QObject* sender);
-    void EditKeyDown(QObject* sender);
-    void EditKeyUp(QObject* sender);
+    void EditKeyDown(QObject* sender, int key);
+    void EditKeyUp(QObject* sender, int key);
     void EditEnd(QObject* sender);
 
     EntryField* FEdit(int n) const;
@@ -73,6 +73,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 

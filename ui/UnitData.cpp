@@ -83,16 +83,9 @@ void TForm3::createFields() {
         connect(field, &EntryField::entered, this, [this, n] { m_editor.EditEnter(n); });
         // Focus given while a message box held the window arrives with the window's activation.
         connect(field, &EntryField::reentered, this, [this, n] { m_editor.EditEnter(n); });
-        connect(field, &EntryField::exited, this, [this, n] {
-            if (n == 1)
-                hideNameProblem();
-            m_editor.EditExit(n);
-        });
-        connect(field, &EntryField::keyDown, this, [this, n](QKeyEvent* e) {
-            if (n == 1)
-                hideNameProblem();
-            m_editor.EditKeyDown(n, e->key());
-        });
+        connect(field, &EntryField::exited, this, [this, n] { m_editor.EditExit(n); });
+        connect(field, &EntryField::keyDown, this,
+                [this, n](QKeyEvent* e) { m_editor.EditKeyDown(n, e->key()); });
         connect(field, &EntryField::keyUp, this,
                 [this, n](QKeyEvent* e) { m_editor.EditKeyUp(n, KindOf(e->key()), e->key()); });
         connect(field, &EntryField::inserting, this, [this, n] { m_editor.Inserting(n); });

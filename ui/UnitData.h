@@ -57,6 +57,7 @@ private:
     void Focus(int n) override;
     void ShowEscHint(bool visible) override;
     void ShowNameProblem(const std::string& text) override;
+    void HideNameProblem() override { hideNameProblem(); }
     void Close(bool accepted) override;
 
     void hideNameProblem();

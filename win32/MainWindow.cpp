@@ -303,20 +303,26 @@ void MainWindow::FieldLeft(int n) {
     m_pages.EditEnd(n);
 }
 
-void MainWindow::FieldKeyDown(int n, WPARAM) {
-    m_pages.EditKeyDown(n);
+void MainWindow::FieldKeyDown(int n, WPARAM key) {
+    m_pages.EditKeyDown(n, static_cast<int>(key));
 }
 
-void MainWindow::FieldKeyUp(int n, WPARAM) {
-    m_pages.EditKeyUp(n);
+void MainWindow::FieldKeyUp(int n, WPARAM key) {
+    m_pages.EditKeyUp(n, static_cast<int>(key));
 }
 
 void MainWindow::FieldInserting(int n) {
-    m_pages.EditKeyDown(n);
+    m_pages.TextArriving(n);
 }
 
 void MainWindow::FieldTextArrived(int n) {
-    m_pages.EditKeyUp(n);
+    m_pages.TextArrived(n);
+}
+
+void MainWindow::KeyWentDown(const MSG& message) {
+    if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && message.hwnd &&
+        GetAncestor(message.hwnd, GA_ROOT) == Handle())
+        m_pages.KeyWentDown(static_cast<int>(message.wParam));
 }
 
 // ---- Toolbar and settings mode -------------------------------------------------------------------

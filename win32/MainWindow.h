@@ -31,6 +31,9 @@ public:
     char Decimal() const { return m_pages.Decimal(); }
     // Ctrl+Tab and Ctrl+Shift+Tab change the page from anywhere in the window.
     bool PageKey(const MSG& message);
+    // Every key press of the window, before the dialog manager acts on it (a Tab moves the focus
+    // before any field sees it), so a release in a field is matched with its press.
+    void KeyWentDown(const MSG& message);
 
     // For the settings panel.
     void ShowConversion(bool shown);

@@ -106,9 +106,13 @@ bool HandOverToRunningCopy() {
         ShowWindow(target, SW_SHOWNORMAL);
         return true;
     }
-    // A box or dialog the running copy has open over its window is what comes to the front.
+    // A box or dialog the running copy has open over its window comes to the front with the window
+    // under it: the window first, so the dialog ends on top with the keyboard.
     const HWND popup = GetLastActivePopup(target);
-    BringToFront(popup && IsWindowVisible(popup) && IsWindowEnabled(popup) ? popup : target);
+    const bool dialog = popup && popup != target && IsWindowVisible(popup) && IsWindowEnabled(popup);
+    if (dialog)
+        BringToFront(target);
+    BringToFront(dialog ? popup : target);
     return true;
 }
 

@@ -164,12 +164,8 @@ void SettingsPanel::FitColumns(UINT dpi) {
 }
 
 void SettingsPanel::ButtonSetClick() {
-    try {
-        m_settings.Enter();
-    } catch (const std::exception& error) {
-        m_window.ShowError(error);
+    if (!m_settings.Enter())
         return;
-    }
     ShowWindow(Panel1, SW_SHOW);
     ShowWindow(Panel2, SW_HIDE);
     ShowWindow(Panel3, SW_SHOW);

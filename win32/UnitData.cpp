@@ -157,8 +157,6 @@ void UnitData::FieldLeft(int n) {
 }
 
 void UnitData::FieldKeyDown(int n, WPARAM key) {
-    if (n == 1)
-        HideNameProblem();
     m_editor.EditKeyDown(n, static_cast<int>(key));
 }
 

@@ -32,6 +32,7 @@ public:
     void Focus(int n) override;
     void ShowEscHint(bool visible) override;
     void ShowNameProblem(const std::string& text) override;
+    void HideNameProblem() override;
     void Close(bool accepted) override;
 
     // A key going down in this dialog outside its fields.
@@ -39,7 +40,6 @@ public:
 
 private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void HideNameProblem();
 
     void FieldEntered(int n) override;
     void FieldLeft(int n) override;

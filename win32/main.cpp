@@ -71,8 +71,11 @@ public:
 
     // Keys the windows take before the controls do.
     bool KeyFilter(const MSG& message) {
-        if (m_main.Handle() && m_main.PageKey(message))
-            return true;
+        if (m_main.Handle()) {
+            m_main.KeyWentDown(message);
+            if (m_main.PageKey(message))
+                return true;
+        }
         if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && message.hwnd &&
             GetAncestor(message.hwnd, GA_ROOT) == m_unitData.Handle()) {
             wchar_t name[16] = {};

@@ -17,6 +17,8 @@ namespace tavrin::rules {
 namespace {
 
 constexpr int kPairs = ConversionPages::kPairs;
+constexpr char kTab = '\t';
+constexpr char kEnter = '\r';
 
 // The main window as the conversion steps see it: pages by name, 20 fields with text, caret and a
 // whole-text selection, and the keyboard focus. Giving a field the focus selects its text and reports
@@ -80,27 +82,42 @@ public:
     }
     void ShowEntered(int n, bool entered) override { field(n).entered = entered; }
 
-    // A person's keys in the focused field: each goes down, acts, and comes up.
+    // A person's keys in the focused field: each goes down, acts, and comes up. '\b' is Backspace,
+    // '<' moves the caret left, '>' to the end.
     void Type(const std::string& keys) {
         for (const char key : keys) {
-            rules->EditKeyDown(focus);
-            Field& f = field(focus);
-            if (key == '\b') {
-                if (f.selected)
-                    f.text.clear(), f.caret = 0;
-                else if (f.caret > 0)
-                    f.text.erase(static_cast<std::size_t>(--f.caret), 1);
-            } else if (key == '<') {
-                f.caret = f.selected ? 0 : std::max(0, f.caret - 1);
-            } else {
-                if (f.selected)
-                    f.text.clear(), f.caret = 0;
-                if (f.text.size() < kTypedLimit)
-                    f.text.insert(static_cast<std::size_t>(f.caret++), 1, key);
-            }
-            f.selected = false;
-            rules->EditKeyUp(focus);
+            Press(key);
+            Release(key);
         }
+    }
+    // A key goes down in the focused field and acts there; it stays down until released.
+    void Press(char key) {
+        rules->EditKeyDown(focus, key);
+        Field& f = field(focus);
+        if (key == '\b') {
+            if (f.selected)
+                f.text.clear(), f.caret = 0;
+            else if (f.caret > 0)
+                f.text.erase(static_cast<std::size_t>(--f.caret), 1);
+        } else if (key == '<') {
+            f.caret = f.selected ? 0 : std::max(0, f.caret - 1);
+        } else if (key == '>') {
+            f.caret = static_cast<int>(f.text.size());
+        } else {
+            if (f.selected)
+                f.text.clear(), f.caret = 0;
+            if (f.text.size() < kTypedLimit)
+                f.text.insert(static_cast<std::size_t>(f.caret++), 1, key);
+        }
+        f.selected = false;
+    }
+    // The key comes up in whichever field has the focus now.
+    void Release(char key) { rules->EditKeyUp(focus, key); }
+    // Tab goes down in the window, which moves the focus at once; it comes up in the field reached.
+    void TabTo(int n) {
+        rules->KeyWentDown(kTab);
+        Focus(n);
+        Release(kTab);
     }
     // A click on another tab: the field that has the focus leaves first, on the page being left.
     void PickPage(std::size_t index) {
@@ -351,7 +368,7 @@ TEST(ConversionPages, ATableWithoutQuantitiesHasNoPage) {
     EXPECT_TRUE(f.thrown.empty());
     EXPECT_TRUE(f.window.pages.empty());
     EXPECT_FALSE(f.pages.OnActivePage(1));
-    f.pages.EditKeyUp(1); // a stray key finds no page and does nothing
+    f.pages.EditKeyUp(1, 'x'); // a stray key finds no page and does nothing
     EXPECT_EQ(f.dialogs.beeps, 0);
 }
 
@@ -432,12 +449,15 @@ TEST(ConversionPages, TheKeyThatClosesAnErrorBoxIsNotTypedInTheField) {
     f.window.Type("1e400");
     EXPECT_EQ(f.dialogs.errors, std::vector<std::string>{"Floating point overflow"});
     // Enter went down in the box and closed it; its release comes to the field.
-    f.pages.EditKeyUp(1);
+    f.pages.EditKeyUp(1, kEnter);
     EXPECT_EQ(f.dialogs.errors.size(), 1u);
     // A key typed in the field tries again, as any key does; the caret key leaves the text as it was.
     f.window.Type("<");
     EXPECT_EQ(f.dialogs.errors.size(), 2u);
-    f.pages.EditKeyUp(1);
+    // Closed by Enter again, this time with a key pressed in the field before Enter came up.
+    f.window.Press('>');
+    f.pages.EditKeyUp(1, kEnter);
+    EXPECT_EQ(f.dialogs.errors.size(), 2u);
     f.window.Type("\b");
     EXPECT_EQ(f.dialogs.errors.size(), 2u);
     EXPECT_EQ(f.window.Texts(1, 2), (std::vector<std::string>{"1e40", "1E43"}));
@@ -445,10 +465,82 @@ TEST(ConversionPages, TheKeyThatClosesAnErrorBoxIsNotTypedInTheField) {
     // Nor is a key whose press went to another window.
     f.pages.KeyboardLeft();
     f.window.field(1).text = "7";
-    f.pages.EditKeyUp(1);
+    f.pages.EditKeyUp(1, '7');
     EXPECT_EQ(f.window.Text(2), "1E43");
     f.window.Type("<");
     EXPECT_EQ(f.window.Text(2), "7000");
+}
+
+TEST(ConversionPages, AReleaseWhosePressWentToAnotherControlIsTyped) {
+    // Unit 2's zero ratio makes every release in its field an error.
+    const std::string table = Table({"L,m,1,0,1E99,0", "L,zero,0,0,1E99,0", "L,mm,1000,0,1E99,0"});
+    // A Tab as the first key of all: it goes down in field 1 and comes up in field 2.
+    Fixture f(table);
+    f.Start();
+    f.window.TabTo(2);
+    EXPECT_EQ(f.dialogs.errors, std::vector<std::string>{"Invalid floating point operation"});
+    // The first key after a box, and after the window had lost the keyboard.
+    f.window.TabTo(3);
+    f.pages.KeyboardLeft();
+    f.window.TabTo(2);
+    EXPECT_EQ(f.dialogs.errors.size(), 2u);
+    // A key that went down in field 1 and comes up in field 2, clicked meanwhile.
+    f.window.Focus(1);
+    f.window.Press('>');
+    f.window.Focus(2);
+    f.window.Release('>');
+    EXPECT_EQ(f.dialogs.errors.size(), 3u);
+}
+
+// Where the release of a key held while the page changes comes up, and what the page then shows.
+struct HeldKeyCase {
+    const char* name;
+    std::size_t page;
+    std::string typed;              // typed in field 1 of `page` before the key is held
+    char held;                      // pressed at the end of the text, released on the other page
+    std::vector<std::string> shown; // fields 1 and 2 when the page is visited again
+};
+
+class HeldKey : public ::testing::TestWithParam<HeldKeyCase> {};
+
+TEST_P(HeldKey, NeverLeavesRefusedTextInThePageOrTheField) {
+    const HeldKeyCase& c = GetParam();
+    Fixture f;
+    f.Start();
+    if (c.page != 0)
+        f.window.PickPage(c.page);
+    f.window.Type(c.typed);
+    f.window.Press('>');
+    f.window.Release('>');
+    f.window.Press(c.held);
+    const std::size_t other = c.page == 0 ? 1 : 0;
+    f.window.PickPage(other);
+    f.window.Release(c.held);
+    f.window.PickPage(c.page);
+    EXPECT_EQ(f.window.Texts(1, 2), c.shown);
+    EXPECT_EQ(f.pages.Field(1).lastText, c.shown[0]);
+    EXPECT_TRUE(f.dialogs.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConversionPages, HeldKey,
+    ::testing::Values(HeldKeyCase{"ALetter", 0, "", 'a', {"1", "1000"}},
+                      HeldKeyCase{"BelowTheMinimum", 1, "273.15<<<<<<-", '5', {"-273.15", "-459.67"}},
+                      HeldKeyCase{"AnAcceptedDigit", 0, "", '5', {"15", "15000"}}),
+    [](const ::testing::TestParamInfo<HeldKeyCase>& row) { return row.param.name; });
+
+TEST(ConversionPages, AFieldLeftForAnotherWithAKeyStillDownFallsBack) {
+    Fixture f;
+    f.Start();
+    f.window.Type(">");
+    f.window.Press('a');
+    f.window.Focus(2);
+    EXPECT_EQ(f.window.Text(1), "1");
+    EXPECT_EQ(f.pages.Pages()[0].entry, "1");
+    EXPECT_EQ(f.dialogs.beeps, 1);
+    // Its release comes up in the field clicked, whose text it converts again.
+    f.window.Release('a');
+    EXPECT_EQ(f.window.Texts(1, 2), (std::vector<std::string>{"1", "1000"}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace msg = messages;
 class FakePanel final : public SettingsView {
 public:
     void ShowQuantities(const std::vector<std::string>& shown, std::size_t current) override {
+        if (failing)
+            throw std::runtime_error("Out of system resources");
         entries = shown;
         selected = shown.empty() ? std::nullopt : std::optional<std::size_t>(current);
     }
@@ -46,6 +49,7 @@ public:
     std::optional<std::size_t> row;
     std::string focus;
     std::vector<bool> left;
+    bool failing = false; // showing the list fails, as a face out of resources would
     const SettingsMode* mode = nullptr;
 };
 
@@ -95,7 +99,7 @@ struct Fixture {
         document.Load();
         panel.mode = &mode;
         mode.SetUnitQuery(&units);
-        mode.Enter();
+        entered = mode.Enter();
     }
     void Select(std::size_t entry) {
         panel.selected = entry;
@@ -111,10 +115,13 @@ struct Fixture {
     FakePanel panel;
     ScriptedUnitQuery units;
     SettingsMode mode{document, codec, dialogs, panel};
+    bool entered = false;
 };
 
 TEST(SettingsMode, EnteringShowsTheFirstQuantityAndSavesTheTable) {
     Fixture f;
+    EXPECT_TRUE(f.entered);
+    EXPECT_TRUE(f.dialogs.errors.empty());
     EXPECT_EQ(f.panel.entries, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(f.panel.selected, 0u);
     EXPECT_EQ(f.panel.label, "A");
@@ -127,6 +134,16 @@ TEST(SettingsMode, EnteringShowsTheFirstQuantityAndSavesTheTable) {
     f.Select(1);
     EXPECT_EQ(f.panel.label, "B");
     EXPECT_EQ(f.mode.Row(0)[0], "c");
+}
+
+// Both faces stay with their pages: the error box says why, and no saved copy is taken.
+TEST(SettingsMode, AnErrorOnEnteringIsShownAndKeepsSettingsModeClosed) {
+    Fixture f;
+    f.document.Working().SetText(Table({"C,c,1,0,9,0"}));
+    f.panel.failing = true;
+    EXPECT_FALSE(f.mode.Enter());
+    EXPECT_EQ(f.dialogs.errors, std::vector<std::string>{"Out of system resources"});
+    EXPECT_NE(f.document.Saved().Text(), f.Working());
 }
 
 // An operation refused before it asks anything: the message it shows and a table left as it was.
@@ -344,7 +361,7 @@ TEST(SettingsMode, OkWritesAChangedTableAndCancelDropsIt) {
     EXPECT_EQ(f.panel.left, std::vector<bool>{true});
     EXPECT_EQ(f.File(), edited);
 
-    f.mode.Enter();
+    EXPECT_TRUE(f.mode.Enter());
     f.panel.row = 0;
     f.mode.SButtonDlClick();
     f.mode.SButtonAbrtClick();
@@ -374,7 +391,7 @@ TEST(SettingsMode, OkKeepsAFileThatStartUpCouldNotRead) {
     FakePanel panel;
     SettingsMode mode(document, codec, dialogs, panel);
     panel.mode = &mode;
-    mode.Enter();
+    EXPECT_TRUE(mode.Enter());
     mode.SButtonDlClick(); // a change, confirmed
     mode.SButtonSureClick();
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{std::string(msg::kUnreadTableKept)});

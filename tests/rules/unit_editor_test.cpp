@@ -30,7 +30,11 @@ public:
     }
     void Focus(int n) override { focus = n; }
     void ShowEscHint(bool visible) override { escHint = visible; }
-    void ShowNameProblem(const std::string& text) override { nameProblems.push_back(text); }
+    void ShowNameProblem(const std::string& text) override {
+        nameProblems.push_back(text);
+        tipShown = true;
+    }
+    void HideNameProblem() override { tipShown = false; }
     void Close(bool accepted) override { closed = accepted ? "OK" : "No"; }
 
     static std::size_t Index(int n) { return static_cast<std::size_t>(n - 1); }
@@ -40,6 +44,7 @@ public:
     int focus = 0;
     bool escHint = false;
     std::vector<std::string> nameProblems;
+    bool tipShown = false;
     std::string closed;
 };
 
@@ -128,6 +133,34 @@ TEST(UnitEditor, ARefusedNameSaysWhyWithoutABox) {
     ASSERT_EQ(f.dialog.nameProblems.size(), 1u);
     EXPECT_EQ(f.dialog.nameProblems[0], messages::CommaRefused(messages::kUnitName));
     EXPECT_TRUE(f.dialogs.messages.empty());
+    // The tip goes with the next key in the name field, and when the field is left.
+    EXPECT_TRUE(f.dialog.tipShown);
+    f.editor.EditKeyDown(1, kLetter);
+    EXPECT_FALSE(f.dialog.tipShown);
+    f.Key(1, "a,b", 2);
+    EXPECT_TRUE(f.dialog.tipShown);
+    f.Enter(2);
+    EXPECT_FALSE(f.dialog.tipShown);
+}
+
+// A key still down when the focus moves (a click on another field) comes up there: what it put in the
+// field it went down in is checked as the field is left.
+TEST(UnitEditor, AFieldLeftWithAKeyStillDownKeepsNoRefusedText) {
+    Fixture f;
+    f.Enter(2);
+    f.editor.EditKeyDown(2, kLetter);
+    f.dialog.texts[1] = "1A";
+    f.Enter(3);
+    EXPECT_EQ(f.dialog.Text(2), "1");
+    EXPECT_EQ(f.dialogs.beeps, 1);
+    f.editor.EditKeyUp(3, EditorKey::Other, kLetter);
+    EXPECT_EQ(f.dialog.Text(3), "0");
+    EXPECT_EQ(f.dialogs.beeps, 1);
+    // One the check takes is kept.
+    f.editor.EditKeyDown(3, '5');
+    f.dialog.texts[2] = "05";
+    f.Enter(4);
+    EXPECT_EQ(f.editor.Field(3).lastText, "05");
 }
 
 // The number fields hold what the table stores, so they read and show "." in every locale; under a

@@ -729,6 +729,52 @@ private Q_SLOTS:
         QCOMPARE(f.texts(1, 2), (QStringList{"1e40", "1E43"}));
     }
 
+    // A Tab goes down in the field it leaves, before that field hears of it, and comes up in the one it
+    // reaches: the first key since start-up, since an error box, or since the window came back.
+    void aTabReleasedInTheFieldItReachedIsTyped() {
+        Fixture f(Table({"長度,公尺,1,0,1E99,0", "長度,零比率,0,0,1E99,0", "長度,公釐,1000,0,1E99,0"}));
+        f.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.edit(2));
+        QCOMPARE(f.boxes.errors, QStringList{"Invalid floating point operation."});
+        f.key(Qt::Key_Tab);
+        f.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(f.boxes.errors.size(), 2);
+        // A key that went down in one field and comes up in another, clicked meanwhile.
+        QTest::mouseClick(f.edit(1), Qt::LeftButton);
+        QTest::keyPress(f.window(), Qt::Key_End);
+        QTest::mouseClick(f.edit(2), Qt::LeftButton);
+        QTest::keyRelease(f.window(), Qt::Key_End);
+        QCOMPARE(f.boxes.errors.size(), 3);
+    }
+
+    // The key is still down when a tab is clicked, and comes up on the other page.
+    void aKeyHeldWhileThePageChangesLeavesNoRefusedText() {
+        Fixture f;
+        f.key(Qt::Key_End);
+        QTest::keyPress(f.window(), 'a');
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("1a"));
+        f.clickTab(QStringLiteral("溫度"));
+        QTest::keyRelease(f.window(), 'a');
+        QCOMPARE(f.texts(1, 3), (QStringList{"25", "77", "298.15"}));
+        f.clickTab(QStringLiteral("長度"));
+        QCOMPARE(f.texts(1, 2), (QStringList{"1", "1000"}));
+        QCOMPARE(f.pageEntry(), QStringLiteral("1"));
+        f.type("<End>5");
+        QCOMPARE(f.texts(1, 2), (QStringList{"15", "15000"}));
+
+        // Below the minimum: 攝氏 at -273.15 with a 5 held.
+        f.clickTab(QStringLiteral("溫度"));
+        f.selectAllAndType("273.15<Home>-");
+        QCOMPARE(f.edit(1)->text(), QStringLiteral("-273.15"));
+        f.key(Qt::Key_End);
+        QTest::keyPress(f.window(), '5');
+        f.clickTab(QStringLiteral("長度"));
+        QTest::keyRelease(f.window(), '5');
+        f.clickTab(QStringLiteral("溫度"));
+        QCOMPARE(f.texts(1, 2), (QStringList{"-273.15", "-459.67"}));
+        QVERIFY(f.boxes.errors.isEmpty());
+    }
+
     void moreThanTwentyUnitsShowTheFirstTwenty() {
         QStringList lines;
         for (int i = 1; i <= 25; ++i)

@@ -271,6 +271,21 @@ class WineEndToEnd(unittest.TestCase):
             x.type_text("5")
             wine.wait_fields(["15", "15000", "1500"], "typed into the copy brought forward")
 
+            # With its About window open, both come forward, the About window on top with the keyboard.
+            wine.click(wine.control(*MAIN, "關於..."))
+            about = active(x, "關於...")
+            x.xdotool("windowactivate", "--sync", covering)
+            active(x, "Cover")
+            self.assertEqual(stacked_top(x, [main_window, about, covering]), covering)
+            second = wine.start([EXE], cwd=folder)
+            self.assertEqual(finished(second, 60), 0)
+            active(x, "關於...")
+            self.assertEqual(stacked_top(x, [main_window, about, covering]), about)
+            self.assertEqual(stacked_top(x, [main_window, covering]), main_window)
+            wine.click(wine.control("TForm4", "關於...", "退  出"))
+            wait_for(lambda: not any(c.visible for c in wine.controls("TForm4", "關於...")[:1]),
+                     what="the About window closed")
+
     def test_settings_mode_ok_writes_the_edited_table(self):
         with XSession() as x, TempDir() as folder, Wine(x) as wine:
             defaults = wine.probe("defaults")

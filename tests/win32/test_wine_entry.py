@@ -7,6 +7,8 @@ import os
 import sys
 import unittest
 
+from Xlib import X, display
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_wine_e2e import EXE, LENGTH_START, MAIN, PROBE, WINE, Wine, active, finished, start_program  # noqa: E402
 from harness import TempDir, XSession, read_bytes, wait_for  # noqa: E402
@@ -68,6 +70,40 @@ class WineEntry(unittest.TestCase):
                 wait_for(lambda: boxes(wine), what="the box again for 1e400")
             x.key("Return")
             wait_for(lambda: not boxes(wine), what="the last box closed")
+
+    def test_a_key_held_while_the_page_changes_leaves_no_refused_text(self):
+        with XSession() as x, TempDir() as folder, Wine(x) as wine:
+            start_program(wine, folder)
+            wine.wait_fields(LENGTH_START, "the first page at start-up")
+            active(x, "Tavrin")
+            # A key held as a person holds it, without the server's repeats (each a release and a press).
+            keyboard = display.Display(x.display)
+            keyboard.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+            keyboard.sync()
+            x.key("End")
+            x.xdotool("keydown", "a")
+            wine.wait_fields(["1a"] + LENGTH_START[1:], "the held key in 公尺")
+            x.key("ctrl+Tab")
+            wine.wait_fields(["1", "1000", "1000000"], "the next page")
+            x.xdotool("keyup", "a")
+            x.key("ctrl+shift+Tab")
+            wine.wait_fields(LENGTH_START, "長度 as it was before the held key")
+            x.key("End")
+            x.type_text("5")
+            wine.wait_fields(["15", "15000"], "長度 still converting")
+
+    def test_a_tab_as_the_first_key_is_released_into_the_field_it_reaches(self):
+        with XSession() as x, TempDir() as folder, Wine(x) as wine:
+            write_table(folder, ["長度,公尺,1,0,1E99,0", "長度,零比率,0,0,1E99,0", "長度,公釐,1000,0,1E99,0"])
+            start_program(wine, folder)
+            wine.wait_fields(["1", "0", "1000"], "the first page at start-up")
+            active(x, "Tavrin")
+            x.key("Tab")
+            wait_for(lambda: boxes(wine), what="the box of the zero ratio")
+            texts = [c.text for c in wine.controls("#32770", "Tavrin")[1:]]
+            self.assertIn("Invalid floating point operation.", texts)
+            x.key("Return")
+            wait_for(lambda: not boxes(wine), what="the box closed")
 
     def test_a_paste_too_long_for_the_field_is_refused_whole(self):
         with XSession() as x, TempDir() as folder, Wine(x) as wine:
