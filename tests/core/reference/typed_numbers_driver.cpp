@@ -63,9 +63,11 @@ std::string TypedText(Random& random) {
         const int exponent = random.Below(2) == 0 ? random.Below(40) : edge + random.Below(7) - 3;
         text += std::to_string(exponent < 0 ? 0 : exponent);
     }
-    if (random.Below(50) == 0)
-        text.insert(static_cast<std::size_t>(random.Below(static_cast<int>(text.size()) + 1)), 1,
-                    "x, .e"[random.Below(5)]);
+    if (random.Below(50) == 0) {
+        // One draw per statement: the order a call's arguments are worked out in differs between compilers.
+        const auto where = static_cast<std::size_t>(random.Below(static_cast<int>(text.size()) + 1));
+        text.insert(where, 1, "x, .e"[random.Below(5)]);
+    }
     return text;
 }
 
