@@ -132,15 +132,19 @@ constexpr Unpacked Unpack(const SoftExtended& x) {
     return {Negative(x), biased == 0 ? kDenormalExponent : biased - kBias - 63, x.Significand()};
 }
 
-// A NaN operand comes out quiet; of two NaNs the one with the larger significand, as the x87 unit
-// chooses. An operand the unit refuses gives its default NaN.
+// A NaN operand comes out quiet; of two NaNs the quiet one, else the one with the larger
+// significand, as the x87 unit chooses. An operand the unit refuses gives its default NaN.
 SoftExtended PropagateNan(const SoftExtended& a, const SoftExtended& b) {
     if (Unsupported(a) || Unsupported(b))
         return DefaultNan();
     const bool aNan = NanOrUnsupported(a);
     const bool bNan = NanOrUnsupported(b);
     const SoftExtended* pick = &a;
-    if (aNan && bNan) {
+    const bool aQuiet = (a.Significand() & kQuietBit) != 0;
+    const bool bQuiet = (b.Significand() & kQuietBit) != 0;
+    if (aNan && bNan && aQuiet != bQuiet) {
+        pick = aQuiet ? &a : &b; // a quiet NaN wins over a signalling one
+    } else if (aNan && bNan) {
         const u64 sa = a.Significand() | kQuietBit;
         const u64 sb = b.Significand() | kQuietBit;
         if (sb > sa || (sb == sa && !Negative(b)))

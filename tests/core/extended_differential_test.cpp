@@ -89,6 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         Edge{"inf / inf", Op::Div, kInfinity, kMinusInfinity}, Edge{"inf / 0", Op::Div, kInfinity, kZero},
         Edge{"1 / inf", Op::Div, kOne, kMinusInfinity}, Edge{"NaN + 1", Op::Add, kQuietNan, kOne},
         Edge{"1 - NaN", Op::Sub, kOne, kOtherNan}, Edge{"NaN * NaN", Op::Mul, kQuietNan, kOtherNan},
+        Edge{"a quiet NaN wins over a larger signalling one",
+             Op::Div,
+             {0xffff, 0xbfffffffff15ffffULL},
+             kOtherNan},
         Edge{"signalling NaN", Op::Div, kSignallingNan, kOne},
         Edge{"NaN to double", Op::ToDouble, kOtherNan, kZero},
         // Signed zeros.
@@ -204,8 +208,8 @@ private:
             return {sign, 0};
         case 1:
             return {static_cast<std::uint16_t>(sign | 0x7fffU), kTop};
-        case 2:
-            return {static_cast<std::uint16_t>(sign | 0x7fffU), kTop | (1ULL << 62) | (Next() >> 2)};
+        case 2: // a NaN, quiet or signalling
+            return {static_cast<std::uint16_t>(sign | 0x7fffU), kTop | (Next() >> 1) | 1U};
         case 3:
             return {sign, Next() >> (k % 64)}; // denormal
         case 4:
