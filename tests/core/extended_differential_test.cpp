@@ -237,7 +237,7 @@ long long SweepCount() {
 TEST(ExtendedSweep, EveryOperationGivesTheBitsOfTheX87Unit) {
     const long long count = SweepCount();
     for (const Op op : kOps) {
-        Operands operands(0x7a5e1200ULL + static_cast<u64>(op));
+        Operands operands(u64{0x7a5e1200} + static_cast<u64>(op));
         int failures = 0;
         for (long long i = 0; i < count && failures < 10; ++i) {
             ExtendedBits a = operands.Extended(0x3fff);
