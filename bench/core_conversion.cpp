@@ -58,10 +58,12 @@ void BM_ReadNumber(benchmark::State& state) {
 BENCHMARK(BM_ReadNumber);
 
 void BM_NumberText(benchmark::State& state) {
-    const std::vector<long double> values = {1000.028L, 0.0353156555321568L, 123456789.5L,
-                                             3.86102158542446E-07L, 1e100L};
+    std::vector<Extended> values;
+    for (const char* text :
+         {"1000.028", "0.0353156555321568", "123456789.5", "3.86102158542446E-07", "1e100"})
+        values.push_back(ReadNumber(text));
     for (auto _ : state)
-        for (long double value : values) {
+        for (const Extended& value : values) {
             std::string text = NumberText(value, 13);
             benchmark::DoNotOptimize(text);
         }

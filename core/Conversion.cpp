@@ -19,7 +19,7 @@ double ReadHeld(const std::string& tableText) {
 std::optional<double> ConvertEntry(const std::vector<UnitRow>& rows, int n, std::string_view typed,
                                    char decimal) {
     const ExtendedPrecision extended;
-    long double typedValue = 0;
+    Extended typedValue = 0;
     try {
         typedValue = ReadNumber(typed, decimal);
     } catch (const NumberTextError&) {
@@ -37,11 +37,11 @@ std::optional<double> ConvertEntry(const std::vector<UnitRow>& rows, int n, std:
     if (x > maximum || !(x >= minimum))
         return std::nullopt;
 
-    const long double difference = static_cast<long double>(x) - static_cast<long double>(offset);
+    const Extended difference = Extended(x) - Extended(offset);
     if (ratio == 0)
         throw FloatError(difference == 0 ? "Invalid floating point operation"
                                          : "Floating point division by zero");
-    return HoldAsDouble(difference / static_cast<long double>(ratio));
+    return HoldAsDouble(difference / Extended(ratio));
 }
 
 std::string UnitValueText(const UnitRow& row, double base, char decimal) {
@@ -49,8 +49,8 @@ std::string UnitValueText(const UnitRow& row, double base, char decimal) {
     const double ratio = ReadHeld(row[1]);
     const double offset = ReadHeld(row[2]);
     // Product and sum both in extended: the product is not rounded to a double first.
-    const long double product = static_cast<long double>(base) * static_cast<long double>(ratio);
-    const long double value = product + static_cast<long double>(offset);
+    const Extended product = Extended(base) * Extended(ratio);
+    const Extended value = product + Extended(offset);
     return ConvertedText(HoldAsDouble(value), decimal);
 }
 

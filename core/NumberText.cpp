@@ -12,34 +12,24 @@ namespace tavrin {
 
 namespace {
 
-// Correctly rounded extended powers of ten, combined in at most three rounded steps
-// (|k| mod 32, then 32 * ((|k| div 32) mod 16), then 512 * (|k| div 512)); powl would
-// round differently.
-constexpr long double kPow10Units[32] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
-    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
-    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L,
-};
-constexpr long double kPow10Thirty2s[16] = {
-    1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L, 1e192L, 1e224L,
-    1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L,
-};
-// 10^(512 * 10) and above lie beyond the extended range.
-constexpr long double kPow10FiveTwelves[10] = {
-    1e0L, 1e512L, 1e1024L, 1e1536L, 1e2048L, 1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L,
-};
+constexpr ExtendedBits kInfinity{0x7fff, 1ULL << 63};
 
-long double ScaleByPow10(long double m, long long k) {
+// Scales in at most three rounded steps (|k| mod 32, then 32 * ((|k| div 32) mod 16), then
+// 512 * (|k| div 512)) by the nearest extended powers of ten; powl would round differently.
+Extended ScaleByPow10(Extended m, long long k) {
     if (k == 0 || m == 0)
         return m;
     const unsigned long long a =
         k < 0 ? 0ULL - static_cast<unsigned long long>(k) : static_cast<unsigned long long>(k);
-    auto step = [&](long double power) { m = k > 0 ? m * power : m / power; };
-    step(kPow10Units[a % 32]);
+    auto step = [&](ExtendedBits power) {
+        const Extended p = ExtendedFromBits(power);
+        m = k > 0 ? m * p : m / p;
+    };
+    step(pow10::kUnits[a % 32]);
     if (const unsigned long long mid = (a / 32) % 16; mid != 0)
-        step(kPow10Thirty2s[mid]);
+        step(pow10::kThirty2s[mid]);
     if (const unsigned long long big = a / 512; big != 0)
-        step(big < 10 ? kPow10FiveTwelves[big] : std::numeric_limits<long double>::infinity());
+        step(big < 10 ? pow10::kFiveTwelves[big] : kInfinity);
     return m;
 }
 
@@ -52,13 +42,13 @@ bool IsDigit(char c) {
 }
 
 // |v| * 10^(18 - e) rounded to an integer (ties to even).
-long double EighteenDigits(long double a, int e) {
-    return std::rint(ScaleByPow10(a, 18LL - e));
+Extended EighteenDigits(Extended a, int e) {
+    return RoundToInteger(ScaleByPow10(a, 18LL - e));
 }
 
 } // namespace
 
-long double ReadNumber(std::string_view text, char decimal) {
+Extended ReadNumber(std::string_view text, char decimal) {
     const ExtendedPrecision extended;
     const std::size_t n = text.size();
     std::size_t i = 0;
@@ -70,11 +60,11 @@ long double ReadNumber(std::string_view text, char decimal) {
         ++i;
     }
 
-    long double m = 0.0L;
+    Extended m = 0;
     bool mantissaSeen = false;
     long long fractionDigits = 0;
     while (i < n && IsDigit(text[i])) {
-        m = m * 10.0L + static_cast<long double>(text[i] - '0');
+        m = m * Extended(10) + Extended(text[i] - '0');
         mantissaSeen = true;
         ++i;
     }
@@ -82,7 +72,7 @@ long double ReadNumber(std::string_view text, char decimal) {
         mantissaSeen = true;
         ++i;
         while (i < n && IsDigit(text[i])) {
-            m = m * 10.0L + static_cast<long double>(text[i] - '0');
+            m = m * Extended(10) + Extended(text[i] - '0');
             ++fractionDigits;
             ++i;
         }
@@ -109,42 +99,42 @@ long double ReadNumber(std::string_view text, char decimal) {
     if (i != n)
         ThrowNumberTextError(text);
 
-    if (std::isinf(m))
+    if (IsInf(m))
         ThrowNumberTextError(text);
     const long long k = (exponentNegative ? -exponent : exponent) - fractionDigits;
-    const long double value = ScaleByPow10(m, k);
-    if (std::isinf(value))
+    const Extended value = ScaleByPow10(m, k);
+    if (IsInf(value))
         ThrowNumberTextError(text);
     return negative ? -value : value;
 }
 
-std::string NumberText(long double value, int precision, char decimal) {
+std::string NumberText(Extended value, int precision, char decimal) {
     const ExtendedPrecision extended;
     const int p = std::clamp(precision, 2, 18);
     if (value == 0)
         return "0";
-    if (std::isnan(value))
+    if (IsNan(value))
         return "NAN";
-    if (std::isinf(value))
+    if (IsInf(value))
         return value < 0 ? "-INF" : "INF";
 
-    const long double a = std::fabs(value);
-    int binaryExponent = 0;
-    std::frexp(a, &binaryExponent);
-    // a >= 2^(binaryExponent - 1): this guess of E is exact or one too small.
-    int e = static_cast<int>(
-                std::floor(static_cast<long double>(binaryExponent - 1) * 0.301029995663981195214L)) +
-            1;
-    long double n = EighteenDigits(a, e);
-    if (n >= 1e18L) {
+    const Extended a = Abs(value);
+    // a >= 2^(b - 1), so E is floor((b - 1) log10 2) + 1 or one more. The integer product is that
+    // floor, or one less, for every exponent the format has.
+    const long long b = BinaryExponent(a);
+    int e = static_cast<int>(((b - 1) * 1292913986LL) >> 32) + 1;
+    const Extended tenE17 = ExtendedFromBits(pow10::kUnits[17]);
+    const Extended tenE18 = ExtendedFromBits(pow10::kUnits[18]);
+    Extended n = EighteenDigits(a, e);
+    if (n >= tenE18) {
         ++e;
         n = EighteenDigits(a, e);
-    } else if (n < 1e17L) {
+    } else if (n < tenE17) {
         --e;
         n = EighteenDigits(a, e);
     }
-    if (n >= 1e18L) { // rounding carried into a 19th digit
-        n = 1e17L;
+    if (n >= tenE18) { // rounding carried into a 19th digit
+        n = tenE17;
         ++e;
     }
 
@@ -205,22 +195,23 @@ std::string NumberText(long double value, int precision, char decimal) {
 }
 
 std::string ConvertedText(double value, char decimal) {
-    const long double a = std::fabs(static_cast<long double>(value));
-    const int p = (a > 100000000.0L || (value != 0 && a < 1e-8L)) ? 9 : 13;
-    return NumberText(value, p, decimal);
+    const Extended a = Abs(Extended(value));
+    const int p =
+        (a > Extended(100000000) || (value != 0 && a < ExtendedFromBits(pow10::kOneEMinus8))) ? 9 : 13;
+    return NumberText(Extended(value), p, decimal);
 }
 
 std::string InitialEntry(std::string_view ratio, std::string_view offset, char decimal) {
     const ExtendedPrecision extended;
     const double r = HoldAsDouble(ReadNumber(ratio));
     const double o = HoldAsDouble(ReadNumber(offset));
-    const long double sum = static_cast<long double>(r) + static_cast<long double>(o);
+    const Extended sum = Extended(r) + Extended(o);
     return NumberText(sum, 15, decimal);
 }
 
-double HoldAsDouble(long double value) {
+double HoldAsDouble(Extended value) {
     const ExtendedPrecision extended;
-    if (std::isnan(value))
+    if (IsNan(value))
         throw FloatError("Invalid floating point operation");
     const double held = static_cast<double>(value);
     if (std::isinf(held))

@@ -1,19 +1,17 @@
 #pragma once
 
-#include <limits>
+#include "core/Extended.h"
+
 #include <string>
 #include <string_view>
 
 namespace tavrin {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 80-bit extended format");
-
 // Reads number text in extended precision; throws NumberTextError.
-long double ReadNumber(std::string_view text, char decimal = '.');
+Extended ReadNumber(std::string_view text, char decimal = '.');
 
 // General form with `precision` significant digits (clamped to 2..18).
-std::string NumberText(long double value, int precision, char decimal = '.');
+std::string NumberText(Extended value, int precision, char decimal = '.');
 
 // An entry field's form of a converted value: 9 or 13 significant digits.
 std::string ConvertedText(double value, char decimal = '.');
@@ -23,6 +21,6 @@ std::string ConvertedText(double value, char decimal = '.');
 std::string InitialEntry(std::string_view ratio, std::string_view offset, char decimal = '.');
 
 // Rounds an extended value to the double that holds it; throws FloatError("Floating point overflow").
-double HoldAsDouble(long double value);
+double HoldAsDouble(Extended value);
 
 } // namespace tavrin

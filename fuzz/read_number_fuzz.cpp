@@ -2,16 +2,14 @@
 // text that reads again.
 #include "core/tavrin_core.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    long double value = 0;
+    tavrin::Extended value = 0;
     try {
         value = tavrin::ReadNumber(text);
     } catch (const tavrin::NumberTextError&) {
@@ -24,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const tavrin::NumberTextError&) {
             // Rounded to `precision` digits, a value next to the largest extended one can lie beyond
             // it ("1.18973150E4932"), and such a text is an overflow by the rules; nothing else may fail.
-            const long double largest = std::copysign(std::numeric_limits<long double>::max(), value);
+            const auto sign = static_cast<std::uint16_t>(value < 0 ? 0x8000U : 0U);
+            const tavrin::Extended largest =
+                tavrin::ExtendedFromBits({static_cast<std::uint16_t>(sign | 0x7ffeU), ~0ULL});
             if (written != tavrin::NumberText(largest, precision))
                 std::abort();
         }

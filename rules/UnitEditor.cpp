@@ -118,7 +118,7 @@ void UnitEditor::TakeDecimalSymbolAsPoint(int n) {
     m_view.FallBack(n, text, m_view.Caret(n));
 }
 
-std::optional<long double> UnitEditor::ReadField(int n, std::string* error) const {
+std::optional<Extended> UnitEditor::ReadField(int n, std::string* error) const {
     const std::string text = m_view.Text(n);
     const std::optional<std::string> bytes = m_codec.ToBig5(text);
     if (!bytes) {
@@ -151,10 +151,10 @@ void UnitEditor::Button1Click() {
     }
     // Read in the order ratio, offset, minimum, maximum: a ratio that is not a number would break every
     // later conversion. Read with ".", no number holds a comma that would split the line.
-    std::array<long double, kFields + 1> values{};
+    std::array<Extended, kFields + 1> values{};
     for (const int n : {2, 3, 5, 4}) {
         std::string error;
-        const std::optional<long double> value = ReadField(n, &error);
+        const std::optional<Extended> value = ReadField(n, &error);
         if (!value) {
             m_dialogs.ErrorBox(error);
             m_view.Focus(n);

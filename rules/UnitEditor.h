@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Extended.h"
 #include "rules/EntryProtocol.h"
 #include "rules/Ports.h"
 
@@ -83,7 +84,7 @@ private:
     // The user's decimal symbol in number field n becomes ".", the form the table stores.
     void TakeDecimalSymbolAsPoint(int n);
     // A number field's value, or nothing with the number-text error's message in `error`.
-    std::optional<long double> ReadField(int n, std::string* error = nullptr) const;
+    std::optional<Extended> ReadField(int n, std::string* error = nullptr) const;
 
     struct KeyDown {
         int field = 0;

@@ -76,8 +76,8 @@ TEST(InitialEntry, StartsEveryDefaultPageAtBaseValueOneExactly) {
 TEST(DefaultTable, ConductivityPerInchAgreesWithThePerFootLineAboveIt) {
     const auto rows = DefaultRows("熱導係數");
     ASSERT_EQ(rows.size(), 5u);
-    const long double perFoot = ReadNumber(rows[3][1]);
-    const long double perInchDay = ReadNumber(rows[4][1]);
+    const Extended perFoot = ReadNumber(rows[3][1]);
+    const Extended perInchDay = ReadNumber(rows[4][1]);
     EXPECT_NEAR(static_cast<double>(perInchDay / (perFoot * 24 * 12)), 1.0, 0.001);
 }
 

@@ -4,9 +4,25 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
 
 namespace tavrin {
+
+void PrintTo(const ExtendedBits& bits, std::ostream* out) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04x:%016llx", bits.signExponent,
+                  static_cast<unsigned long long>(bits.significand));
+    *out << text;
+}
+
 namespace {
+
+// An extended value given by its bits, for values no double holds.
+Extended Bits(std::uint16_t signExponent, std::uint64_t significand) {
+    return ExtendedFromBits({signExponent, significand});
+}
 
 struct WrittenForms {
     const char* value;
@@ -20,7 +36,7 @@ class NumberTextWorked : public testing::TestWithParam<WrittenForms> {};
 // The value is the extended reading of the text, and also the double that holds it.
 TEST_P(NumberTextWorked, WritesEachPrecision) {
     const WrittenForms& c = GetParam();
-    const long double extended = ReadNumber(c.value);
+    const Extended extended = ReadNumber(c.value);
     EXPECT_EQ(NumberText(extended, 13), c.p13);
     EXPECT_EQ(NumberText(extended, 9), c.p9);
     EXPECT_EQ(NumberText(extended, 15), c.p15);
@@ -48,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrittenForms{"3.86102158542446E-07", "3.861021585424E-7", "3.86102159E-7", "3.86102158542446E-7"}));
 
 struct Written {
-    long double value;
+    Extended value;
     int precision;
     const char* text;
 };
@@ -61,24 +77,29 @@ TEST_P(NumberTextForms, Writes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberTextForms,
-    testing::Values(Written{1e100L, 13, "1E100"}, Written{0.5L, 13, "0.5"}, Written{2.0L, 13, "2"},
-                    Written{-0.0L, 13, "0"}, Written{-1e-9L, 13, "-1E-9"},
-                    Written{9999999999999.0L, 13, "9999999999999"}, Written{1e13L, 13, "1E13"},
-                    Written{9999999999999.5L, 13, "1E13"}, Written{0.00009999L, 13, "9.999E-5"},
-                    Written{0.000099999L, 4, "0.0001"}, // rounding lifts it into the fixed range
-                    Written{1.5e4000L, 13, "1.5E4000"}, Written{-2.5e-4000L, 13, "-2.5E-4000"},
+    testing::Values(Written{Bits(0x414b, 0x924d692ca61be758), 13, "1E100"}, Written{0.5, 13, "0.5"},
+                    Written{2, 13, "2"}, Written{-0.0, 13, "0"},
+                    Written{-Bits(0x3fe1, 0x89705f4136b4a597), 13, "-1E-9"},
+                    Written{9999999999999, 13, "9999999999999"}, Written{10000000000000, 13, "1E13"},
+                    Written{9999999999999.5, 13, "1E13"},
+                    Written{Bits(0x3ff1, 0xd1b1b8f5298d421d), 13, "9.999E-5"},
+                    // 0.000099999: rounding lifts it into the fixed range
+                    Written{Bits(0x3ff1, 0xd1b68de882d82e77), 4, "0.0001"},
+                    Written{Bits(0x73e7, 0x9d4be25afec02949), 13, "1.5E4000"},
+                    Written{-Bits(0x0c18, 0xc34cd067e3060730), 13, "-2.5E-4000"},
                     // precision below 2 counts as 2, above 18 as 18
-                    Written{1.0L / 3, 0, "0.33"}, Written{1.0L / 3, 1, "0.33"},
-                    Written{1.0L / 3, 30, "0.333333333333333333"},
+                    Written{Extended(1) / 3, 0, "0.33"}, Written{Extended(1) / 3, 1, "0.33"},
+                    Written{Extended(1) / 3, 30, "0.333333333333333333"},
                     // halves go away from zero on the 18 digits of the extended value
-                    Written{0.125L, 2, "0.13"}, Written{-0.125L, 2, "-0.13"}, Written{1.45L, 2, "1.5"},
+                    Written{0.125, 2, "0.13"}, Written{-0.125, 2, "-0.13"},
+                    Written{Bits(0x3fff, 0xb99999999999999a), 2, "1.5"}, // the extended value nearest 1.45
                     // ... while the double nearest 1.45 lies below the half
-                    Written{static_cast<long double>(1.45), 2, "1.4"}));
+                    Written{1.45, 2, "1.4"}));
 
 TEST(NumberText, UsesTheDecimalSeparator) {
-    EXPECT_EQ(NumberText(1.5L, 13, ','), "1,5");
-    EXPECT_EQ(NumberText(-0.0625L, 13, ','), "-0,0625");
-    EXPECT_EQ(NumberText(1.25e-9L, 13, ','), "1,25E-9");
+    EXPECT_EQ(NumberText(1.5, 13, ','), "1,5");
+    EXPECT_EQ(NumberText(-0.0625, 13, ','), "-0,0625");
+    EXPECT_EQ(NumberText(ReadNumber("1.25e-9"), 13, ','), "1,25E-9");
     EXPECT_EQ(ConvertedText(1234.5, ','), "1234,5");
 }
 
@@ -108,30 +129,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Reading {
     const char* text;
-    long double value;
+    ExtendedBits value; // sign included
 };
 
 class ReadNumberAccepts : public testing::TestWithParam<Reading> {};
 
 TEST_P(ReadNumberAccepts, ReadsExactly) {
-    const long double value = ReadNumber(GetParam().text);
-    EXPECT_EQ(value, GetParam().value) << GetParam().text;
-    EXPECT_EQ(std::signbit(value), std::signbit(GetParam().value)) << GetParam().text;
+    EXPECT_EQ(BitsOf(ReadNumber(GetParam().text)), GetParam().value) << GetParam().text;
+}
+
+ExtendedBits Of(Extended x) {
+    return BitsOf(x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadNumberAccepts,
-                         testing::Values(Reading{".", 0.0L}, Reading{"-.", -0.0L}, Reading{"-0", -0.0L},
-                                         Reading{"5.", 5.0L}, Reading{".5", 0.5L}, Reading{"+.5e+1", 5.0L},
-                                         Reading{" 12 ", 12.0L}, Reading{"   -7   ", -7.0L},
-                                         Reading{"1e", 1.0L}, Reading{"1e-", 1.0L}, Reading{"1E3", 1000.0L},
-                                         Reading{"0.05", 0.05L}, Reading{"1e0500", 1e500L},
+                         testing::Values(Reading{".", Of(0)}, Reading{"-.", Of(-0.0)},
+                                         Reading{"-0", Of(-0.0)}, Reading{"5.", Of(5)},
+                                         Reading{".5", Of(0.5)}, Reading{"+.5e+1", Of(5)},
+                                         Reading{" 12 ", Of(12)}, Reading{"   -7   ", Of(-7)},
+                                         Reading{"1e", Of(1)}, Reading{"1e-", Of(1)},
+                                         Reading{"1E3", Of(1000)},
+                                         Reading{"0.05", {0x3ffa, 0xcccccccccccccccd}},
+                                         Reading{"1e0500", {0x467b, 0xf9b2ff649b8695d7}},
                                          // up to 19 digits with |k| <= 27 read as the nearest extended value
-                                         Reading{"0.1", 0.1L},
-                                         Reading{"1234567890123456789", 1234567890123456789.0L},
-                                         Reading{"123456789012345678e-27", 123456789012345678e-27L},
-                                         Reading{"9.99999E99", 9.99999E99L},
-                                         Reading{"0.000621371192237334", 0.000621371192237334L},
-                                         Reading{"1e-4999", 0.0L}, Reading{"-1e-4999", -0.0L}));
+                                         Reading{"0.1", {0x3ffb, 0xcccccccccccccccd}},
+                                         Reading{"1234567890123456789", Of(1234567890123456789LL)},
+                                         Reading{"123456789012345678e-27", {0x3fde, 0x87bdff2f129c581f}},
+                                         Reading{"9.99999E99", {0x414b, 0x924d5f961a253b9a}},
+                                         Reading{"0.000621371192237334", {0x3ff4, 0xa2e383cc1eb45e08}},
+                                         Reading{"1e-4999", Of(0)}, Reading{"-1e-4999", Of(-0.0)}));
 
 class ReadNumberRejects : public testing::TestWithParam<const char*> {};
 
@@ -152,13 +178,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadNumberRejects,
                                          "12 a"));
 
 TEST(ReadNumber, ReachesTheTopOfTheExtendedRange) {
-    const long double top = ReadNumber("-1.18e4932");
-    EXPECT_NEAR(static_cast<double>(top / -1.18e4932L), 1.0, 1e-17);
+    const Extended top = ReadNumber("-1.18e4932");
+    EXPECT_NEAR(static_cast<double>(top / Bits(0xfffe, 0xfde7f18a68067525)), 1.0, 1e-17); // -1.18e4932
 }
 
 TEST(ReadNumber, TakesTheGivenDecimalSeparator) {
-    EXPECT_EQ(ReadNumber("1,5", ','), 1.5L);
-    EXPECT_EQ(ReadNumber(",", ','), 0.0L);
+    EXPECT_EQ(ReadNumber("1,5", ','), 1.5);
+    EXPECT_EQ(ReadNumber(",", ','), 0);
     EXPECT_THROW(ReadNumber("1.5", ','), NumberTextError);
 }
 
@@ -173,13 +199,13 @@ TEST(HoldAsDouble, OverflowsBeyondTheDoubleRangeOnly) {
             }
         },
         FloatError);
-    EXPECT_THROW(HoldAsDouble(-1e309L), FloatError);
+    EXPECT_THROW(HoldAsDouble(ReadNumber("-1e309")), FloatError);
     // Just above DBL_MAX still rounds to it; half an ulp above does not.
-    EXPECT_EQ(HoldAsDouble(static_cast<long double>(DBL_MAX) * (1 + 0x1p-55L)), DBL_MAX);
-    EXPECT_THROW(HoldAsDouble(static_cast<long double>(DBL_MAX) * (1 + 0x1p-53L)), FloatError);
+    EXPECT_EQ(HoldAsDouble(Extended(DBL_MAX) * (1 + Extended(0x1p-55))), DBL_MAX);
+    EXPECT_THROW(HoldAsDouble(Extended(DBL_MAX) * (1 + Extended(0x1p-53))), FloatError);
     // Too small for a double: silently subnormal or zero.
-    EXPECT_EQ(HoldAsDouble(1e-320L), static_cast<double>(1e-320L));
-    EXPECT_EQ(HoldAsDouble(1e-400L), 0.0);
+    EXPECT_EQ(HoldAsDouble(ReadNumber("1e-320")), 1e-320);
+    EXPECT_EQ(HoldAsDouble(ReadNumber("1e-400")), 0.0);
 }
 
 TEST(InitialEntry, WritesTheSumInExtendedWithFifteenDigits) {

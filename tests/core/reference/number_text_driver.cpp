@@ -5,29 +5,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 
 namespace {
 
-long double FromBits(std::uint64_t significand, std::uint16_t signExponent) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    std::memcpy(bytes + 8, &signExponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-void PrintBits(long double value) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &value, 10);
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    std::memcpy(&significand, bytes, 8);
-    std::memcpy(&signExponent, bytes + 8, 2);
-    std::printf("%llx %x\n", static_cast<unsigned long long>(significand), signExponent);
+void PrintBits(tavrin::Extended value) {
+    const tavrin::ExtendedBits bits = tavrin::BitsOf(value);
+    std::printf("%llx %x\n", static_cast<unsigned long long>(bits.significand), bits.signExponent);
 }
 
 } // namespace
@@ -40,10 +25,11 @@ int main() {
             std::uint64_t significand = 0;
             unsigned signExponent = 0;
             std::cin >> std::dec >> precision >> std::hex >> significand >> signExponent >> std::dec;
-            std::printf(
-                "%s\n",
-                tavrin::NumberText(FromBits(significand, static_cast<std::uint16_t>(signExponent)), precision)
-                    .c_str());
+            std::printf("%s\n",
+                        tavrin::NumberText(
+                            tavrin::ExtendedFromBits({static_cast<std::uint16_t>(signExponent), significand}),
+                            precision)
+                            .c_str());
         } else if (op == "R") {
             std::string text;
             std::cin >> text;
