@@ -245,6 +245,7 @@ class InstalledPackageTest(unittest.TestCase):
         if run(["dpkg", "--compare-versions", validator, "lt", "0.27"]).returncode == 0:
             problems = [p for p in problems if 'contains key "SingleMainWindow" in group "Desktop Entry"' not in p]
         self.assertEqual(problems, [], r.stdout + r.stderr)
+
         r = run(["appstreamcli", "validate", "--no-net", METAINFO])
         problems = [line for line in r.stdout.splitlines() if line.startswith(("E:", "W:"))]
         self.assertTrue(r.returncode == 0 or problems, r.stdout + r.stderr)
