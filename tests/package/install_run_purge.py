@@ -238,7 +238,14 @@ class InstalledPackageTest(unittest.TestCase):
             self.assertIn(desktop_entry()["Exec"], f.read().replace("\\%", ""))
 
         r = run(["desktop-file-validate", DESKTOP])
-        self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
+        self.assertTrue(r.returncode == 0 or r.stdout + r.stderr)
+        problems = (r.stdout + r.stderr).splitlines()
+        # SingleMainWindow came with the entry format 1.5, which Debian 12's validator (0.26) predates.
+        validator = run(["dpkg-query", "-W", "-f=${Version}", "desktop-file-utils"]).stdout
+        if run(["dpkg", "--compare-versions", validator, "lt", "0.27"]).returncode == 0:
+            problems = [p for p in problems if 'contains key "SingleMainWindow" in group "Desktop Entry"' not in p]
+        self.assertEqual(problems, [], r.stdout + r.stderr)
+
         r = run(["appstreamcli", "validate", "--no-net", METAINFO])
         problems = [line for line in r.stdout.splitlines() if line.startswith(("E:", "W:"))]
         self.assertTrue(r.returncode == 0 or problems, r.stdout + r.stderr)

@@ -74,8 +74,9 @@ class UpgradeTest(unittest.TestCase):
                 f.write(EARLIER_TABLE)
 
             # What a release upgrade runs; the earlier build's dependencies are gone, so apt must either
-            # take the later build or remove tavrin.
-            r = run(APT + ["full-upgrade"], env=APT_ENV)
+            # take the later build or remove tavrin (unpacked alone, its other dependencies are missing
+            # too: --fix-broken lets apt mend those as well).
+            r = run(APT + ["--fix-broken", "full-upgrade"], env=APT_ENV)
             self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
             self.assertTrue(installed("tavrin"), "apt removed tavrin:\n" + r.stdout)
             self.assertEqual(run(["dpkg-query", "-W", "-f=${Version}", "tavrin"]).stdout, later)
@@ -84,6 +85,8 @@ class UpgradeTest(unittest.TestCase):
 
             # The later build, started from the menu, works on that table.
             with harness.XSession(dbus=True) as x:
+                # The accessibility bus is found through the session bus, by this process too.
+                os.environ["DBUS_SESSION_BUS_ADDRESS"] = x.env["DBUS_SESSION_BUS_ADDRESS"]
                 proc = x.start([desktop_entry()["Exec"]], cwd=home, env={
                     "HOME": home, "XDG_DATA_HOME": "", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
                 x.wait_window("Tavrin", pid=proc.pid, timeout=60)
