@@ -526,7 +526,7 @@ TEST_F(UnitFileTest, LoadsDuringAnotherProcesssSavesGetATableWhole) {
     }
     LoadsDuringSaves during;
     for (int status = 0; waitpid(saver, &status, WNOHANG) == 0;)
-        during.Load<LineList>(a, b, [](LineList& table) { FileToMemo(table); });
+        during.Load<LineList>(a, b, [](LineList& loaded) { FileToMemo(loaded); });
     EXPECT_EQ(during.failures, 0) << "of " << during.loads << " loads";
     EXPECT_EQ(during.torn, 0) << "of " << during.loads << " loads";
     EXPECT_GT(during.loads, 0);

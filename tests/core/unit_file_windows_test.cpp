@@ -278,7 +278,7 @@ TEST_F(UnitFileTest, InPlaceSavesOfAnotherProcessEndedAtRandomNeverTearTheFile) 
         const HANDLE saver = StartSaver();
         const ULONGLONG end = GetTickCount64() + 50 + random() % 150;
         while (GetTickCount64() < end)
-            during.Load<LineList>(a, b, [](LineList& table) { FileToMemo(table); });
+            during.Load<LineList>(a, b, [](LineList& loaded) { FileToMemo(loaded); });
         TerminateProcess(saver, 9);
         WaitForSingleObject(saver, INFINITE);
         CloseHandle(saver);
