@@ -13,9 +13,25 @@ namespace tavrin::ui {
 // list. Safe to call any number of times; every widget that needs one calls it as it is made.
 void InstallAccessibility();
 
+// Whether `event` goes on to screen readers. The caret and selection of a field without the keyboard
+// are not told: the program rewrites every field as a value is typed, and a screen reader that
+// reads such news late, after the keyboard has moved into that field, takes the field as already
+// announced and never names it.
+bool TellsScreenReaders(QAccessibleEvent* event);
+
+// Has a screen reader speak `text` at once, without moving the focus or changing the screen: for
+// news the focus cannot carry, as when the control with the focus stays the same. Told through a
+// notification that no one sees, one for each window, in the window of `anchor`.
+void Announce(QWidget* anchor, const QString& text);
+inline constexpr char kAnnouncementName[] = "tavrin-announcement";
+
+// What is announced when the keys change the page: the page's name, then the name and value of the
+// control that has the focus on it.
+QString PageChangeNews(const QString& page, QWidget* focus);
+
 // Tells a screen reader that the control with the focus refused what came (a key, a paste): the
 // beep's counterpart for one who may not hear it. The control's description says so until the next
-// key or focus change; nothing on the screen changes.
+// key or focus change, and it is announced; nothing on the screen changes.
 void TellRefusal();
 inline constexpr char kRefusalNote[] = "不接受此輸入";
 

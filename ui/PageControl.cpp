@@ -205,7 +205,8 @@ void PageControl::selectPage(int index) {
     // The control that has the focus runs its exit step while its page is still the active one. The
     // focus waits in the tab strip, so a screen reader hears the page tab it moves to.
     const QWidget* focus = QApplication::focusWidget();
-    if (focus && currentPage() && currentPage()->isAncestorOf(focus))
+    const bool fromPage = focus && currentPage() && currentPage()->isAncestorOf(focus);
+    if (fromPage)
         m_tabStrip->setFocus(Qt::OtherFocusReason);
     setCurrentIndex(index);
     if (m_tabStrip->hasFocus() && QAccessible::isActive()) {
@@ -215,6 +216,10 @@ void PageControl::selectPage(int index) {
         }
     }
     Q_EMIT userChanged(index);
+    // The new page's field is often the very control that had the focus on the old page, so a
+    // screen reader hears no change of focus: the page and the field are announced.
+    if (fromPage && QAccessible::isActive())
+        Announce(this, PageChangeNews(currentPage()->caption(), QApplication::focusWidget()));
 }
 
 void PageControl::selectNext(bool forward) {

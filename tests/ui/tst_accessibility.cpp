@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ui/Accessibility.h"
 #include "ui/ConversionPage.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryField.h"
@@ -217,6 +218,14 @@ public:
                 found.push_back(e);
         return found;
     }
+    // The events of `object` in the order they were told.
+    std::vector<QAccessible::Event> typesOf(const QObject* object) const {
+        std::vector<QAccessible::Event> found;
+        for (const Event& e : m_events)
+            if (e.object == object)
+                found.push_back(e.type);
+        return found;
+    }
     void clear() {
         m_events.clear();
     }
@@ -321,6 +330,57 @@ private Q_SLOTS:
             for (auto boundary :
                  {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary})
                 QCOMPARE(text->textAtOffset(caret, boundary, &start, &end), value);
+            // A screen reader joins the attribute runs at every character to find where to read in
+            // which language: they must cover every character, the last one too.
+            const int length = static_cast<int>(value.size());
+            for (int offset = 0; offset < length; ++offset) {
+                text->attributes(offset, &start, &end);
+                QVERIFY2(
+                    start <= offset && offset < end,
+                    qPrintable(
+                        QStringLiteral("run at %1 of %2: %3-%4").arg(offset).arg(value).arg(start).arg(end)));
+            }
+        }
+    }
+
+    // Only the field with the keyboard tells its caret and selection; the values the program writes
+    // in the others are still told.
+    void onlyTheFocusedFieldTellsItsCaret() {
+        MainWindow main;
+        main.edit(1)->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), main.edit(1));
+        for (EntryField* field : {main.edit(1), main.edit(2)}) {
+            const bool focused = field == main.edit(1);
+            QAccessibleTextCursorEvent caret(field, 1);
+            QCOMPARE(tavrin::ui::TellsScreenReaders(&caret), focused);
+            QAccessibleTextSelectionEvent selection(field, 0, 1);
+            QCOMPARE(tavrin::ui::TellsScreenReaders(&selection), focused);
+            QAccessibleTextUpdateEvent update(field, 0, QStringLiteral("1"), QStringLiteral("2"));
+            QVERIFY(tavrin::ui::TellsScreenReaders(&update));
+            QAccessibleEvent name(field, QAccessible::NameChanged);
+            QVERIFY(tavrin::ui::TellsScreenReaders(&name));
+        }
+    }
+
+    // A field entered by keys is told as focused before its text is told as selected: a screen reader
+    // told of the selection first takes the field as focused already and never names it.
+    void focusIsToldBeforeTheSelection() {
+        MainWindow main;
+        main.edit(1)->setFocus(Qt::OtherFocusReason);
+        EventRecorder events;
+        if (!QAccessible::isActive())
+            QSKIP("this build cannot switch the toolkit's accessibility on");
+        for (auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            events.clear();
+            QTest::keyClick(main.form.windowHandle(), key);
+            QWidget* field = QApplication::focusWidget();
+            QVERIFY(qobject_cast<EntryField*>(field));
+            const std::vector<QAccessible::Event> told = events.typesOf(field);
+            const auto focus = std::find(told.begin(), told.end(), QAccessible::Focus);
+            const auto selection = std::find(told.begin(), told.end(), QAccessible::TextSelectionChanged);
+            QVERIFY(focus != told.end());
+            QVERIFY(selection != told.end());
+            QVERIFY2(focus < selection, "the selection was told before the focus");
         }
     }
 
@@ -359,7 +419,8 @@ private Q_SLOTS:
         QStringList told;
         for (const auto& e : events.of(QAccessible::Focus)) {
             QVERIFY2(!e.name.isEmpty(), "the focus passed through an unnamed control");
-            told << e.name;
+            if (told.isEmpty() || told.back() != e.name) // a focus told again is no change
+                told << e.name;
         }
         QCOMPARE(told, (QStringList{list->text(QAccessible::Name), QStringLiteral("質/重量"),
                                     main.edit(1)->accessibleName()}));
