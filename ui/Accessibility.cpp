@@ -316,6 +316,9 @@ public:
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String(kAnnouncementName))
         return new AnnouncementAccessible(static_cast<QWidget*>(object));
+    // A page is a named group: a screen reader names the page that the focus enters.
+    if (className == QLatin1String("tavrin::ui::ConversionPage"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
     if (className == QLatin1String("QLineEdit")) {
         if (auto* edit = qobject_cast<QLineEdit*>(object))
             return new LineEditAccessible(edit);
@@ -392,21 +395,19 @@ void Announce(QWidget* anchor, const QString& text) {
     QAccessible::updateAccessibility(&shown);
 }
 
-QString PageChangeNews(const QString& page, QWidget* focus) {
-    QString news = page;
-    if (QAccessibleInterface* control = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr) {
-        for (const QString& part : {control->text(QAccessible::Name), control->text(QAccessible::Value)})
-            if (!part.isEmpty())
-                news += (news == page ? QStringLiteral("，") : QStringLiteral(" ")) + part;
-    }
-    return news;
-}
-
 void TellRefusal() {
     if (QWidget* focus = QApplication::focusWidget(); focus && QAccessible::isActive()) {
         RefusalNote::Tell(focus);
         Announce(focus, QString::fromUtf8(kRefusalNote));
     }
+}
+
+void MeetAnew(QObject* control) {
+    if (!QAccessible::isActive())
+        return;
+    // The next question about the control makes its interface anew, under a new identity.
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 bool TellsScreenReaders(QAccessibleEvent* event) {

@@ -205,8 +205,7 @@ void PageControl::selectPage(int index) {
     // The control that has the focus runs its exit step while its page is still the active one. The
     // focus waits in the tab strip, so a screen reader hears the page tab it moves to.
     const QWidget* focus = QApplication::focusWidget();
-    const bool fromPage = focus && currentPage() && currentPage()->isAncestorOf(focus);
-    if (fromPage)
+    if (focus && currentPage() && currentPage()->isAncestorOf(focus))
         m_tabStrip->setFocus(Qt::OtherFocusReason);
     setCurrentIndex(index);
     if (m_tabStrip->hasFocus() && QAccessible::isActive()) {
@@ -216,10 +215,6 @@ void PageControl::selectPage(int index) {
         }
     }
     Q_EMIT userChanged(index);
-    // The new page's field is often the very control that had the focus on the old page, so a
-    // screen reader hears no change of focus: the page and the field are announced.
-    if (fromPage && QAccessible::isActive())
-        Announce(this, PageChangeNews(currentPage()->caption(), QApplication::focusWidget()));
 }
 
 void PageControl::selectNext(bool forward) {

@@ -61,11 +61,16 @@ class Speech:
             data = f.read().decode("utf-8", "replace")
         return [html.unescape(TAG.sub("", ssml)) for ssml in UTTERANCE.findall(data)]
 
-    def expect(self, mark, *words, what):
-        """Waits until all `words` were spoken since `mark`; returns the utterances."""
+    def expect(self, mark, *words, what, whole=False):
+        """Waits until all `words` were spoken since `mark`, each in an utterance (or as one, if
+        `whole`); returns the utterances."""
+        def heard():
+            said = self.since(mark)
+            found = all(any(w == u.strip() if whole else w in u for u in said) for w in words)
+            return said if found else None
+
         try:
-            return wait_for(lambda: (lambda said: said if all(any(w in u for u in said) for w in words) else None)(
-                self.since(mark)), timeout=STEP_TIMEOUT, interval=0.2, what=what)
+            return wait_for(heard, timeout=STEP_TIMEOUT, interval=0.2, what=what)
         except AssertionError as error:
             raise AssertionError(f"{error}: wanted {words}, Orca said {self.since(mark)}") from None
 
@@ -73,10 +78,15 @@ class Speech:
 class OrcaTest(unittest.TestCase):
     def setUp(self):
         for program in ("orca", "speech-dispatcher"):
-            if not shutil.which(program):
-                self.skipTest(f"{program} is not installed (scripts/deps test)")
+            self.assertTrue(shutil.which(program), f"{program} is not installed: scripts/deps test installs it")
         self.dir = tempfile.mkdtemp(prefix="tavrin-orca-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def output(self, name):
+        """A file of the test's folder for a program's output, closed with the test."""
+        f = open(os.path.join(self.dir, name), "w")
+        self.addCleanup(f.close)
+        return f
 
     def start_speech_server(self, x):
         conf = os.path.join(self.dir, "speechd")
@@ -93,7 +103,7 @@ class OrcaTest(unittest.TestCase):
         server = x.start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", conf,
                           "--communication-method", "unix_socket", "--socket-path", socket,
                           "--log-dir", self.dir, "--pid-file", os.path.join(self.dir, "speechd.pid")],
-                         env={"HOME": self.dir}, stderr=open(os.path.join(self.dir, "speechd.err"), "w"))
+                         env={"HOME": self.dir}, stderr=self.output("speechd.err"))
         wait_for(lambda: os.path.exists(socket) or server.poll() is not None, timeout=30, what="speech-dispatcher")
         self.assertIsNone(server.poll(), "speech-dispatcher left at once")
         return socket
@@ -115,8 +125,8 @@ class OrcaTest(unittest.TestCase):
             speech = Speech(os.path.join(self.dir, "protocol.log"))
             try:
                 x.start(["orca", "--user-prefs", prefs, "--debug-file", debug],
-                        env={"SPEECHD_ADDRESS": "unix_socket:" + socket}, stdout=open(os.devnull, "w"),
-                        stderr=open(os.path.join(self.dir, "orca.err"), "w"))
+                        env={"SPEECHD_ADDRESS": "unix_socket:" + socket}, stdout=self.output("orca.out"),
+                        stderr=self.output("orca.err"))
                 speech.expect(0, "Screen reader on", what="Orca to start")
                 self.walk(x, folder, speech)
             except BaseException:
@@ -131,20 +141,25 @@ class OrcaTest(unittest.TestCase):
         mark = speech.mark()
         proc = x.start_tavrin(folder, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         ui = Accessible(proc.pid)
-        speech.expect(mark, "Tavrin", "公尺(m)", "1", what="the main window and its first field")
+        speech.expect(mark, "Tavrin", "長度", "公尺(m)", what="the main window, its page and its first field")
         # Orca's words reach the speech server, and through it the capture.
         wait_for(lambda: "公尺(m)" in self.heard(), timeout=STEP_TIMEOUT, what="speech through the speech server")
 
         # Typing: each key is echoed; Tab to the next field reads its name and the whole converted value.
         mark = speech.mark()
         x.type_text("25")
-        speech.expect(mark, "2", "5", what="the typed digits echoed")
+        speech.expect(mark, "2", "5", whole=True, what="the typed digits echoed")
         wait_for(lambda: ui.text("公釐(毫米mm)") == "25000", what="25 m in millimetres")
         mark = speech.mark()
         x.key("Tab")
-        said = speech.expect(mark, "公釐(毫米mm)", "25000", what="the next field and its value")
-        self.assertFalse([u for u in said if re.search(r"(?<![\d.])2500(?![\d.])", u)],
-                         f"the value was spoken without its last digit: {said}")
+        # The value read with the field's name (at it or after it) is the whole value.
+        def value_with_name():
+            said = speech.since(mark)
+            named = next((i for i, u in enumerate(said) if "公釐(毫米mm)" in u), None)
+            return None if named is None else re.findall(r"\d[\d.E+-]*", " ".join(said[named:]))
+
+        values = wait_for(value_with_name, timeout=STEP_TIMEOUT, what="the next field's name and value")
+        self.assertEqual(set(values), {"25000"}, f"Orca said {speech.since(mark)}")
 
         # Back and forth on the same page with Shift+Tab: the first field again.
         mark = speech.mark()
@@ -168,8 +183,8 @@ class OrcaTest(unittest.TestCase):
         wait_for(lambda: ui.focused("text", "公尺(m)"), what="the length page's first field")
         mark = speech.mark()
         x.type_text("1e400")
-        said = speech.expect(mark, "Tavrin", "1E99", what="the error box")
-        self.assertTrue(any("dialog" in u or "alert" in u for u in said), said)
+        said = speech.expect(mark, "Tavrin", "overflow", "確定", what="the error box")
+        self.assertTrue(any("alert" in u or "dialog" in u for u in said), said)
         mark = speech.mark()
         x.key("Return")
         speech.expect(mark, "公尺(m)", "1e40", what="the field after the error box")
@@ -199,13 +214,14 @@ class OrcaTest(unittest.TestCase):
                       what="the unit editor for a change")
         mark = speech.mark()
         x.key("Escape")
-        speech.expect(mark, "單位", what="the grid after the editor")
+        speech.expect(mark, "單位", "table", what="the grid after the editor")
         mark = speech.mark()
-        x.key("Insert")
+        # Insert is Orca's own key: pressed twice it goes on to the program, as a user of Orca presses it.
+        x.key("Insert", "Insert")
         speech.expect(mark, "請輸入各項設定", "單位名稱", what="the unit editor for a new unit")
         mark = speech.mark()
         x.key("Escape")
-        speech.expect(mark, "單位", what="the grid after the editor")
+        speech.expect(mark, "單位", "table", what="the grid after the editor")
 
         # Help: its text is spoken as it opens; its one button closes it.
         mark = speech.mark()
@@ -214,16 +230,16 @@ class OrcaTest(unittest.TestCase):
         mark = speech.mark()
         x.key("Return")
         wait_for(lambda: not x.windows("設定說明"), what="the help window to close")
-        speech.expect(mark, "單位", what="the grid after help")
+        speech.expect(mark, "單位", "table", what="the grid after help")
 
         mark = speech.mark()
         ui.press("取 消")
         wait_for(lambda: not ui.showing("push button", "確 定"), what="settings mode to end")
 
-        # About: the title and the version are read; its button closes it.
+        # About: its title (Orca spells out the dots) and its words are read; its button closes it.
         mark = speech.mark()
         ui.press("關於...")
-        speech.expect(mark, "關於...", "Tavrin", "版本", what="the About window")
+        speech.expect(mark, "關於", "dialog", "開發小組", "units of measure", "退  出", what="the About window")
         mark = speech.mark()
         x.key("Return")
         wait_for(lambda: not x.windows("關於..."), what="the About window to close")

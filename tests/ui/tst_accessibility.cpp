@@ -411,11 +411,22 @@ private Q_SLOTS:
         QCOMPARE(tabs, captions);
         QCOMPARE(selected, QStringList{QStringLiteral("長度")});
 
+        // A page is a group named by its caption, which a screen reader names as the focus enters it.
+        QCOMPARE(Iface(pages->currentPage())->role(), QAccessible::Grouping);
+        QCOMPARE(Iface(pages->currentPage())->text(QAccessible::Name), QStringLiteral("長度"));
+
         EventRecorder events;
         if (!QAccessible::isActive())
             QSKIP("this build cannot switch the toolkit's accessibility on");
+        main.edit(1)->setFocus(Qt::OtherFocusReason);
+        const QAccessible::Id before = QAccessible::uniqueId(Iface(main.edit(1)));
+        events.clear();
         QTest::keyClick(main.form.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(pages->currentPage()->caption(), QStringLiteral("質/重量"));
+        // The first field of the new page is the same control as that of the old one: to a screen
+        // reader it is another object, so the focus coming back to it is a change that is told.
+        QVERIFY(QAccessible::uniqueId(Iface(main.edit(1))) != before);
+        QCOMPARE(Iface(main.edit(1)->parentWidget())->text(QAccessible::Name), QStringLiteral("質/重量"));
         QStringList told;
         for (const auto& e : events.of(QAccessible::Focus)) {
             QVERIFY2(!e.name.isEmpty(), "the focus passed through an unnamed control");
@@ -525,6 +536,13 @@ private Q_SLOTS:
         QCOMPARE(Iface(field)->text(QAccessible::Description), QStringLiteral("不接受此輸入"));
         QVERIFY(!events.of(QAccessible::DescriptionChanged).empty());
         QCOMPARE(events.of(QAccessible::DescriptionChanged).back().object, field);
+        // Not every screen reader speaks a changed description: the refusal is announced as well,
+        // by a notification shown to screen readers only.
+        const auto shown = events.of(QAccessible::ObjectShow);
+        QVERIFY(std::any_of(shown.begin(), shown.end(), [](const auto& e) {
+            return e.role == QAccessible::Notification && e.name == QStringLiteral("不接受此輸入") &&
+                   !static_cast<QWidget*>(e.object)->isVisible();
+        }));
         // Refused again: told again.
         events.clear();
         QTest::keyClick(form.windowHandle(), Qt::Key_B);
