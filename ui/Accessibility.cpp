@@ -219,8 +219,16 @@ public:
         edit()->setCursorPosition(endIndex);
         edit()->setCursorPosition(startIndex);
     }
+    // The field's whole text is one run without attributes. A run of no characters at each offset
+    // (the toolkit's answer) makes a screen reader that joins the runs leave out the last character.
     QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = offset;
+        const int length = Length(shown());
+        if (offset < 0 || offset > length) {
+            *startOffset = *endOffset = -1;
+        } else {
+            *startOffset = 0;
+            *endOffset = length;
+        }
         return {};
     }
 
@@ -299,7 +307,18 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// The notification that Announce shows to screen readers only.
+class AnnouncementAccessible final : public QAccessibleWidget {
+public:
+    explicit AnnouncementAccessible(QWidget* herald) : QAccessibleWidget(herald, QAccessible::Notification) {}
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String(kAnnouncementName))
+        return new AnnouncementAccessible(static_cast<QWidget*>(object));
+    // A page is a named group: a screen reader names the page that the focus enters.
+    if (className == QLatin1String("tavrin::ui::ConversionPage"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
     if (className == QLatin1String("QLineEdit")) {
         if (auto* edit = qobject_cast<QLineEdit*>(object))
             return new LineEditAccessible(edit);
@@ -359,14 +378,68 @@ private:
 
 } // namespace
 
-void TellRefusal() {
-    if (QWidget* focus = QApplication::focusWidget(); focus && QAccessible::isActive())
-        RefusalNote::Tell(focus);
+void Announce(QWidget* anchor, const QString& text) {
+    if (!anchor || !QAccessible::isActive())
+        return;
+    QWidget* window = anchor->window();
+    auto* herald = window->findChild<QWidget*>(QLatin1String(kAnnouncementName), Qt::FindDirectChildrenOnly);
+    if (!herald) {
+        // Hidden for good, and in no layout: nothing on the screen changes.
+        herald = new QWidget(window);
+        herald->setObjectName(QLatin1String(kAnnouncementName));
+        herald->hide();
+    }
+    herald->setAccessibleName(text);
+    // A screen reader speaks a notification as it is told that it shows.
+    QAccessibleEvent shown(herald, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
+
+void TellRefusal() {
+    if (QWidget* focus = QApplication::focusWidget(); focus && QAccessible::isActive()) {
+        RefusalNote::Tell(focus);
+        Announce(focus, QString::fromUtf8(kRefusalNote));
+    }
+}
+
+void MeetAnew(QObject* control) {
+    if (!QAccessible::isActive())
+        return;
+    // The next question about the control makes its interface anew, under a new identity.
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+bool TellsScreenReaders(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::TextCaretMoved && event->type() != QAccessible::TextSelectionChanged)
+        return true;
+    const auto* field = qobject_cast<const QLineEdit*>(event->object());
+    return field == nullptr || field->hasFocus();
+}
+
+namespace {
+
+QAccessible::UpdateHandler g_nextHandler = nullptr;
+
+void FilterUpdate(QAccessibleEvent* event) {
+    if (!TellsScreenReaders(event))
+        return;
+    if (g_nextHandler) {
+        g_nextHandler(event);
+        return;
+    }
+    // Without a handler of its own the toolkit hands the event to the platform's screen reader bridge.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(FilterUpdate);
+}
+
+} // namespace
 
 void InstallAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(Factory);
+        g_nextHandler = QAccessible::installUpdateHandler(FilterUpdate);
         return true;
     }();
     (void)installed;

@@ -10,12 +10,30 @@ namespace tavrin::ui {
 // Puts the program's own accessible interfaces in place of the toolkit's where a screen reader
 // needs them: entry fields that answer every text question themselves (the toolkit's word and
 // sentence answers can loop forever at the end of a text), page tabs as the page tabs of a page-tab
-// list. Safe to call any number of times; every widget that needs one calls it as it is made.
+// list, pages as named groups. Safe to call any number of times; every widget that needs one calls it as it
+// is made.
 void InstallAccessibility();
+
+// Makes `control` a new object to screen readers: for a control that now stands for something else,
+// as a field moved to another page does. A screen reader that meets the same object again when the
+// focus returns to it says nothing.
+void MeetAnew(QObject* control);
+
+// Whether `event` goes on to screen readers. The caret and selection of a field without the keyboard
+// are not told: the program rewrites every field as a value is typed, and a screen reader that
+// reads such news late, after the keyboard has moved into that field, takes the field as already
+// announced and never names it.
+bool TellsScreenReaders(QAccessibleEvent* event);
+
+// Has a screen reader speak `text` at once, without moving the focus or changing the screen: for
+// news the focus cannot carry (a changed description is not spoken by every screen reader). Told
+// through a notification that no one sees, one for each window, in the window of `anchor`.
+void Announce(QWidget* anchor, const QString& text);
+inline constexpr char kAnnouncementName[] = "tavrin-announcement";
 
 // Tells a screen reader that the control with the focus refused what came (a key, a paste): the
 // beep's counterpart for one who may not hear it. The control's description says so until the next
-// key or focus change; nothing on the screen changes.
+// key or focus change, and it is announced; nothing on the screen changes.
 void TellRefusal();
 inline constexpr char kRefusalNote[] = "不接受此輸入";
 

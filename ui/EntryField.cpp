@@ -5,6 +5,7 @@
 #include "platform/Beep.h"
 #include "rules/EntryProtocol.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -40,6 +41,13 @@ void EntryField::FallBack(const QString& text, int caret) {
 }
 
 void EntryField::focusInEvent(QFocusEvent* event) {
+    // The toolkit tells a screen reader of the focus only after this handler has selected the text,
+    // and a screen reader told of the selection first takes the field as already focused and never
+    // says which field it is: the focus is told before the selection as well.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
     QLineEdit::focusInEvent(event);
     // QLineEdit selects all only for Tab focus; focus set by the program selects all too.
     if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason &&

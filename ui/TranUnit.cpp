@@ -5,6 +5,7 @@
 #include "platform/DecimalSymbol.h"
 #include "rules/HelpText.h"
 #include "rules/Messages.h"
+#include "ui/Accessibility.h"
 #include "ui/Colours.h"
 #include "ui/ConversionPage.h"
 #include "ui/EntryField.h"
@@ -250,6 +251,9 @@ void TForm1::PlacePair(int n, const std::string& unit, bool clear) {
     EntryField* edit = FEdit(n);
     QWidget* page = PageControl1->currentPage();
     if (edit->parentWidget() != page) {
+        // On another page the pair stands for another unit: to a screen reader, other controls.
+        MeetAnew(label);
+        MeetAnew(edit);
         label->setParent(page);
         edit->setParent(page);
         placePair(n);

@@ -215,7 +215,7 @@ class ContrastTest(unittest.TestCase):
 
     def main_window(self, screen, light):
         x = screen.x
-        page = screen.wait("filler", "長度")
+        page = screen.wait("panel", "長度")
         wait_for(lambda: screen.ui.text("公尺(m)") == "1", timeout=30, what="the first page's values")
         x.type_text("25")  # into the first field, which has the focus: it and its label are red
         wait_for(lambda: screen.ui.text("公分(厘米cm)") == "2500", what="the page converted")

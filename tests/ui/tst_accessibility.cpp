@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ui/Accessibility.h"
 #include "ui/ConversionPage.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryField.h"
@@ -217,6 +218,14 @@ public:
                 found.push_back(e);
         return found;
     }
+    // The events of `object` in the order they were told.
+    std::vector<QAccessible::Event> typesOf(const QObject* object) const {
+        std::vector<QAccessible::Event> found;
+        for (const Event& e : m_events)
+            if (e.object == object)
+                found.push_back(e.type);
+        return found;
+    }
     void clear() {
         m_events.clear();
     }
@@ -321,6 +330,57 @@ private Q_SLOTS:
             for (auto boundary :
                  {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary})
                 QCOMPARE(text->textAtOffset(caret, boundary, &start, &end), value);
+            // A screen reader joins the attribute runs at every character to find where to read in
+            // which language: they must cover every character, the last one too.
+            const int length = static_cast<int>(value.size());
+            for (int offset = 0; offset < length; ++offset) {
+                text->attributes(offset, &start, &end);
+                QVERIFY2(
+                    start <= offset && offset < end,
+                    qPrintable(
+                        QStringLiteral("run at %1 of %2: %3-%4").arg(offset).arg(value).arg(start).arg(end)));
+            }
+        }
+    }
+
+    // Only the field with the keyboard tells its caret and selection; the values the program writes
+    // in the others are still told.
+    void onlyTheFocusedFieldTellsItsCaret() {
+        MainWindow main;
+        main.edit(1)->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), main.edit(1));
+        for (EntryField* field : {main.edit(1), main.edit(2)}) {
+            const bool focused = field == main.edit(1);
+            QAccessibleTextCursorEvent caret(field, 1);
+            QCOMPARE(tavrin::ui::TellsScreenReaders(&caret), focused);
+            QAccessibleTextSelectionEvent selection(field, 0, 1);
+            QCOMPARE(tavrin::ui::TellsScreenReaders(&selection), focused);
+            QAccessibleTextUpdateEvent update(field, 0, QStringLiteral("1"), QStringLiteral("2"));
+            QVERIFY(tavrin::ui::TellsScreenReaders(&update));
+            QAccessibleEvent name(field, QAccessible::NameChanged);
+            QVERIFY(tavrin::ui::TellsScreenReaders(&name));
+        }
+    }
+
+    // A field entered by keys is told as focused before its text is told as selected: a screen reader
+    // told of the selection first takes the field as focused already and never names it.
+    void focusIsToldBeforeTheSelection() {
+        MainWindow main;
+        main.edit(1)->setFocus(Qt::OtherFocusReason);
+        EventRecorder events;
+        if (!QAccessible::isActive())
+            QSKIP("this build cannot switch the toolkit's accessibility on");
+        for (auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            events.clear();
+            QTest::keyClick(main.form.windowHandle(), key);
+            QWidget* field = QApplication::focusWidget();
+            QVERIFY(qobject_cast<EntryField*>(field));
+            const std::vector<QAccessible::Event> told = events.typesOf(field);
+            const auto focus = std::find(told.begin(), told.end(), QAccessible::Focus);
+            const auto selection = std::find(told.begin(), told.end(), QAccessible::TextSelectionChanged);
+            QVERIFY(focus != told.end());
+            QVERIFY(selection != told.end());
+            QVERIFY2(focus < selection, "the selection was told before the focus");
         }
     }
 
@@ -351,15 +411,27 @@ private Q_SLOTS:
         QCOMPARE(tabs, captions);
         QCOMPARE(selected, QStringList{QStringLiteral("長度")});
 
+        // A page is a group named by its caption, which a screen reader names as the focus enters it.
+        QCOMPARE(Iface(pages->currentPage())->role(), QAccessible::Grouping);
+        QCOMPARE(Iface(pages->currentPage())->text(QAccessible::Name), QStringLiteral("長度"));
+
         EventRecorder events;
         if (!QAccessible::isActive())
             QSKIP("this build cannot switch the toolkit's accessibility on");
+        main.edit(1)->setFocus(Qt::OtherFocusReason);
+        const QAccessible::Id before = QAccessible::uniqueId(Iface(main.edit(1)));
+        events.clear();
         QTest::keyClick(main.form.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(pages->currentPage()->caption(), QStringLiteral("質/重量"));
+        // The first field of the new page is the same control as that of the old one: to a screen
+        // reader it is another object, so the focus coming back to it is a change that is told.
+        QVERIFY(QAccessible::uniqueId(Iface(main.edit(1))) != before);
+        QCOMPARE(Iface(main.edit(1)->parentWidget())->text(QAccessible::Name), QStringLiteral("質/重量"));
         QStringList told;
         for (const auto& e : events.of(QAccessible::Focus)) {
             QVERIFY2(!e.name.isEmpty(), "the focus passed through an unnamed control");
-            told << e.name;
+            if (told.isEmpty() || told.back() != e.name) // a focus told again is no change
+                told << e.name;
         }
         QCOMPARE(told, (QStringList{list->text(QAccessible::Name), QStringLiteral("質/重量"),
                                     main.edit(1)->accessibleName()}));
@@ -464,6 +536,13 @@ private Q_SLOTS:
         QCOMPARE(Iface(field)->text(QAccessible::Description), QStringLiteral("不接受此輸入"));
         QVERIFY(!events.of(QAccessible::DescriptionChanged).empty());
         QCOMPARE(events.of(QAccessible::DescriptionChanged).back().object, field);
+        // Not every screen reader speaks a changed description: the refusal is announced as well,
+        // by a notification shown to screen readers only.
+        const auto shown = events.of(QAccessible::ObjectShow);
+        QVERIFY(std::any_of(shown.begin(), shown.end(), [](const auto& e) {
+            return e.role == QAccessible::Notification && e.name == QStringLiteral("不接受此輸入") &&
+                   !static_cast<QWidget*>(e.object)->isVisible();
+        }));
         // Refused again: told again.
         events.clear();
         QTest::keyClick(form.windowHandle(), Qt::Key_B);
