@@ -291,7 +291,7 @@ class InstalledPackageTest(unittest.TestCase):
             wait_for(lambda: x.active_window() == window, what="the main window to be active")
             ui = Accessible(proc.pid)
             wait_for(lambda: ui.text("公釐(毫米mm)") == "1000", timeout=30, what="the first page's values")
-            self.assertEqual(len(ui.findall("radio button")), 14)
+            self.assertEqual(len(ui.findall("page tab")), 14)
             x.type_text("25")
             wait_for(lambda: ui.text("公釐(毫米mm)") == "25000", what="25 m in millimetres")
             x.screenshot("installed_package")
@@ -323,7 +323,7 @@ class InstalledPackageTest(unittest.TestCase):
                 self.assertEqual(os.readlink(f"/proc/{pid}/cwd"), folder)
                 ui = Accessible(pid)
                 wait_for(lambda: ui.text("台尺") == "3.3", timeout=30, what="the carried-over table's page")
-                self.assertEqual(len(ui.findall("radio button")), 1)
+                self.assertEqual(len(ui.findall("page tab")), 1)
                 for path in (earlier, os.path.join(folder, "Unit.Txt")):
                     self.assertEqual(harness.read_bytes(path), EARLIER_TABLE, path)
 
