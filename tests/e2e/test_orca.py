@@ -61,6 +61,12 @@ class Speech:
             data = f.read().decode("utf-8", "replace")
         return [html.unescape(TAG.sub("", ssml)) for ssml in UTTERANCE.findall(data)]
 
+    def after(self, step, *words, what, whole=False):
+        """Takes `step`, then waits until all `words` were spoken since it began."""
+        mark = self.mark()
+        step()
+        return self.expect(mark, *words, what=what, whole=whole)
+
     def expect(self, mark, *words, what, whole=False):
         """Waits until all `words` were spoken since `mark`, each in an utterance (or as one, if
         `whole`); returns the utterances."""
@@ -146,9 +152,7 @@ class OrcaTest(unittest.TestCase):
         wait_for(lambda: "公尺(m)" in self.heard(), timeout=STEP_TIMEOUT, what="speech through the speech server")
 
         # Typing: each key is echoed; Tab to the next field reads its name and the whole converted value.
-        mark = speech.mark()
-        x.type_text("25")
-        speech.expect(mark, "2", "5", whole=True, what="the typed digits echoed")
+        speech.after(lambda: x.type_text("25"), "2", "5", whole=True, what="the typed digits echoed")
         wait_for(lambda: ui.text("公釐(毫米mm)") == "25000", what="25 m in millimetres")
         mark = speech.mark()
         x.key("Tab")
@@ -162,9 +166,7 @@ class OrcaTest(unittest.TestCase):
         self.assertEqual(set(values), {"25000"}, f"Orca said {speech.since(mark)}")
 
         # Back and forth on the same page with Shift+Tab: the first field again.
-        mark = speech.mark()
-        x.key("shift+Tab")
-        speech.expect(mark, "公尺(m)", "25", what="the first field again")
+        speech.after(lambda: x.key("shift+Tab"), "公尺(m)", "25", what="the first field again")
 
         # Ctrl+Tab: the new page and its field are told.
         mark = speech.mark()
@@ -173,60 +175,37 @@ class OrcaTest(unittest.TestCase):
         speech.expect(mark, "質/重量", "公斤(kg)", what="the mass page and its field")
 
         # A refused key: the refusal is told, not only the key.
-        mark = speech.mark()
-        x.type_text("x")
-        speech.expect(mark, "不接受此輸入", what="the refusal told")
+        speech.after(lambda: x.type_text("x"), "不接受此輸入", what="the refusal told")
         self.assertEqual(ui.text("公斤(kg)"), "1")
 
         # An error box reads its text; closed, the field is back.
         x.key("ctrl+shift+Tab")
         wait_for(lambda: ui.focused("text", "公尺(m)"), what="the length page's first field")
-        mark = speech.mark()
-        x.type_text("1e400")
-        said = speech.expect(mark, "Tavrin", "overflow", "確定", what="the error box")
+        said = speech.after(lambda: x.type_text("1e400"), "Tavrin", "overflow", "確定", what="the error box")
         self.assertTrue(any("alert" in u or "dialog" in u for u in said), said)
-        mark = speech.mark()
-        x.key("Return")
-        speech.expect(mark, "公尺(m)", "1e40", what="the field after the error box")
+        speech.after(lambda: x.key("Return"), "公尺(m)", "1e40", what="the field after the error box")
 
         # Settings mode: the grid has the keyboard; the list reads the quantity the keys move to, and
         # the grid then reads its rows.
-        mark = speech.mark()
-        ui.press("設定")
-        speech.expect(mark, "單位", "table", what="settings mode's grid")
-        mark = speech.mark()
-        x.key("shift+Tab")
-        speech.expect(mark, "量別", what="the quantity list")
-        mark = speech.mark()
-        x.key("Down")
-        speech.expect(mark, "質/重量", what="the second quantity")
-        mark = speech.mark()
-        x.key("Tab")
-        speech.expect(mark, "單位", what="the grid again")
-        mark = speech.mark()
-        x.key("Down")
-        speech.expect(mark, "公克(g)", "1000", what="the grid's second row")
+        speech.after(lambda: ui.press("設定"), "單位", "table", what="settings mode's grid")
+        speech.after(lambda: x.key("shift+Tab"), "量別", what="the quantity list")
+        speech.after(lambda: x.key("Down"), "質/重量", what="the second quantity")
+        speech.after(lambda: x.key("Tab"), "單位", what="the grid again")
+        speech.after(lambda: x.key("Down"), "公克(g)", "1000", what="the grid's second row")
 
         # The unit editor tells what it asks, the field and how to leave; Esc leaves.
-        mark = speech.mark()
-        x.key("Return")
-        speech.expect(mark, "設定修正", "請更正各項設定", "單位名稱", "公克(g)", "按'Esc'鍵放棄輸入",
-                      what="the unit editor for a change")
-        mark = speech.mark()
-        x.key("Escape")
-        speech.expect(mark, "單位", "table", what="the grid after the editor")
+        speech.after(lambda: x.key("Return"), "設定修正", "請更正各項設定", "單位名稱", "公克(g)",
+                     "按'Esc'鍵放棄輸入", what="the unit editor for a change")
+        speech.after(lambda: x.key("Escape"), "單位", "table", what="the grid after the editor")
         mark = speech.mark()
         # Insert is Orca's own key: pressed twice it goes on to the program, as a user of Orca presses it.
         x.key("Insert", "Insert")
         speech.expect(mark, "請輸入各項設定", "單位名稱", what="the unit editor for a new unit")
-        mark = speech.mark()
-        x.key("Escape")
-        speech.expect(mark, "單位", "table", what="the grid after the editor")
+        speech.after(lambda: x.key("Escape"), "單位", "table", what="the grid after the editor")
 
         # Help: its text is spoken as it opens; its one button closes it.
-        mark = speech.mark()
-        ui.press("設定說明")
-        speech.expect(mark, "設定說明", "選定一單位為轉換基準", "退  出", what="the help window")
+        speech.after(lambda: ui.press("設定說明"), "設定說明", "選定一單位為轉換基準", "退  出",
+                     what="the help window")
         mark = speech.mark()
         x.key("Return")
         wait_for(lambda: not x.windows("設定說明"), what="the help window to close")
@@ -237,9 +216,8 @@ class OrcaTest(unittest.TestCase):
         wait_for(lambda: not ui.showing("push button", "確 定"), what="settings mode to end")
 
         # About: its title (Orca spells out the dots) and its words are read; its button closes it.
-        mark = speech.mark()
-        ui.press("關於...")
-        speech.expect(mark, "關於", "dialog", "開發小組", "units of measure", "退  出", what="the About window")
+        speech.after(lambda: ui.press("關於..."), "關於", "dialog", "開發小組", "units of measure", "退  出",
+                     what="the About window")
         mark = speech.mark()
         x.key("Return")
         wait_for(lambda: not x.windows("關於..."), what="the About window to close")
