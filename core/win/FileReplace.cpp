@@ -43,13 +43,6 @@ DWORD Truncate(HANDLE file, std::uint64_t size) {
                                                                                  : GetLastError();
 }
 
-bool SameFile(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-    return GetFileInformationByHandle(a, &ia) && GetFileInformationByHandle(b, &ib) &&
-           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-           ia.nFileIndexLow == ib.nFileIndexLow;
-}
-
 // Takes the exclusive lock of the file opened from `path` with `open`, on the file the path names
 // once the lock is held: a save that replaced the file while this one waited leaves its new file to
 // lock. Throws IoError.
@@ -66,7 +59,7 @@ template <typename Open> Handle LockedFile(const std::wstring& path, Open open) 
             ThrowIoError(static_cast<int>(error));
         }
         if (const Handle named = win::OpenExisting(path, FILE_READ_ATTRIBUTES);
-            named && SameFile(named.Get(), file.Get()))
+            named && win::SameFile(named.Get(), file.Get()))
             return file;
         if (attempt == 10)
             throw FileInUse(); // replaced again and again by others

@@ -10,13 +10,6 @@ namespace tavrin {
 
 namespace {
 
-bool SameFile(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-    return GetFileInformationByHandle(a, &ia) && GetFileInformationByHandle(b, &ib) &&
-           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-           ia.nFileIndexLow == ib.nFileIndexLow;
-}
-
 // What a file in which a save stopped part-way holds for a load, read under the shared lock the
 // caller holds on `file`. The file is settled on disk too where this user may write it and no other
 // copy is reading it meanwhile; else the load takes what settling would leave, from what it read.
@@ -33,7 +26,7 @@ std::string ReadStoppedSave(HANDLE file, const std::wstring& path, const journal
     // The writer takes the lock in the reader's place, without waiting: a copy that holds it is
     // reading or saving the file itself.
     if (const win::Handle writer = win::OpenExisting(path, GENERIC_READ | GENERIC_WRITE);
-        writer && SameFile(file, writer.Get())) {
+        writer && win::SameFile(file, writer.Get())) {
         win::UnlockFile(file);
         std::string now;
         if (win::LockFile(writer.Get(), true, false) == ERROR_SUCCESS &&

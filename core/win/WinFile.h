@@ -36,6 +36,9 @@ private:
     HANDLE m_handle;
 };
 
+// Whether two handles are of one file (the same volume and file index).
+bool SameFile(HANDLE a, HANDLE b);
+
 // Paths reach the core as UTF-8 on Windows. Throws IoError "Invalid filename" for text that is not
 // UTF-8 or holds a NUL.
 std::wstring WidePath(const std::string& path);
